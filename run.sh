@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the main job on a bill:
+# the shipped sample by default.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" >/dev/null
+
+bill="${1:-examples/Jul13.mbf}"
+settings=()
+[ -z "${1:-}" ] && settings=(--settings examples/billing.ini)
+cli=build/release/src/cli/wynprint-cli
+"$cli" "${settings[@]}" summary "$bill"
+echo
+"$cli" "${settings[@]}" totals "$bill"

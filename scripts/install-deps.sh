@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build, the tests and the
+# program need and the machine lacks. Runs as root (or with sudo).
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # libraries of the core and the command-line tool
+  nlohmann-json3-dev libcli11-dev
+  # the desktop program and the drawing back end
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  fontconfig fonts-liberation2
+  libcups2-dev
+  # tests, benchmarks, fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  tzdata python3
+  # looking at and checking what the program prints
+  poppler-utils xvfb xdotool x11-utils imagemagick
+  cups cups-bsd cups-client
+  # the peers the benchmarks compare against
+  enscript ghostscript gnuplot-nox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,167 @@
+// The bill of one month: its lines, the amounts of its text file, and the
+// calendar-based totals the reports print.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/time.h"
+
+namespace wyn {
+
+class CArchive;
+class CBillSettings;
+class CReadFile;
+class CTextReader;
+
+enum LineKind : int {
+  kindCheap = 1,
+  kindPeak = 2,
+  kindItem = 4,
+  kindInternet = 5,
+  kindInternetTotal = 6,
+};
+
+class CBillLine {
+public:
+  // Reads the five fields from a loading archive, or writes them to a storing
+  // one. Throws CArchiveException on a damaged archive or an unwritable span.
+  void Serialize(CArchive& ar);
+
+  std::string GetText() const { return m_strText; }
+  void SetText(std::string text) { m_strText = std::move(text); }
+
+  CTime m_time;
+  CTimeSpan m_span;
+  std::string m_strText; // Windows-1252
+  int m_nKind = 0;
+  float m_fCost = 0.0f;
+};
+
+// An internet connection's span in seconds, a started minute counting whole
+// (a remainder of either sign adds one minute, as the tariff's rule has it).
+constexpr int64_t InternetSeconds(int64_t span) {
+  int64_t q = span / 60;
+  if (span - 60 * q != 0)
+    ++q;
+  return 60 * q;
+}
+
+using LineArray = std::deque<std::unique_ptr<CBillLine>>;
+
+// Minute and money totals of one month, filled by CBill::ComputeTotals.
+struct BillTotals {
+  int nCheapMinutes = 0;
+  int nPeakMinutes = 0;
+  int nInternetMinutes = 0;
+  float fVattableCharges = 0.0f;
+  float fNonVattableCharges = 0.0f;
+  float fConnectionCharges = 0.0f;
+  float fSurcharge = 0.0f;
+  float fSubtotal = 0.0f;
+  float fVat = 0.0f;
+  float fTotal = 0.0f;
+};
+
+// Minutes of the lines that started on one day of the month.
+struct DayMinutes {
+  int nCheap = 0;
+  int nPeak = 0;
+  int nInternet = 0;
+};
+
+// Why an archive could not be read.
+enum class ArchiveCause { none, endOfFile, badClass, badSchema, badIndex, generic };
+
+// Load selector bits of CBill::LoadFile.
+enum LoadWhat : int { loadText = 1, loadArchive = 2 };
+
+class CBill {
+public:
+  CBill();
+  ~CBill();
+  CBill(const CBill&) = delete;
+  CBill& operator=(const CBill&) = delete;
+
+  // Loads one file and first sets m_timeMonth from the last nine characters
+  // of strPath (month abbreviation, two-digit year, extension). Returns
+  // non-zero on success, 0 when the file cannot be opened or read. Throws
+  // CTimeError when the name gives no month. When an archive is damaged the
+  // cause is stored in *pArchiveCause (if given); the bill then keeps none of
+  // the archive's lines.
+  int LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiveCause = nullptr);
+
+  // Reads the text bill; m_timeMonth must be set. Throws std::bad_alloc
+  // when memory runs out (what was read until then stays).
+  void ParseBillText(CTextReader& file);
+
+  // Moves every line of lines into the bill at the position the binary
+  // search on start time gives; lines is left empty.
+  void MergeLines(std::vector<std::unique_ptr<CBillLine>>& lines);
+
+  // m_pSettings must be set.
+  void ComputeTotals(BillTotals& t) const;
+  void ComputeMinimumAndVat(BillTotals& t) const;
+
+  int GetDaysInMonth() const;
+  std::string GetMonthYearText() const;
+  int GetCheapMinutes(int nDay) const;
+  int GetPeakMinutes(int nDay) const;
+  int GetInternetMinutes(int nDay) const;
+  float GetInternetCharges() const;
+  // GetCheapMinutes, GetPeakMinutes and GetInternetMinutes of every day
+  // 1..31 (index 0 unused) in one walk over the lines.
+  std::array<DayMinutes, 32> GetAllDayMinutes() const;
+
+  int GetLineCount() const { return static_cast<int>(m_pLines->size()); }
+  // Throws std::out_of_range outside 0 .. count-1.
+  CBillLine* GetLine(int nIndex) const;
+  std::string GetAddressLine(int nIndex) const;
+  std::string GetNickname() const { return m_strNickname; }
+  std::string GetForumsDownloaded() const { return m_strForumsDownloaded; }
+  std::string GetInternetDownloaded() const { return m_strInternetDownloaded; }
+
+  // 1..7 for "Sun".."Sat" compared whole without regard to case, else -1.
+  static int DayOfWeekIndex(std::string_view text);
+  // Without leading and trailing space characters (only ' ').
+  static std::string TrimSpaces(const std::string& text);
+  // Appends line unless a line with the same start time is there already
+  // (then line is dropped and the result is true).
+  bool AddLineIfNewTime(std::unique_ptr<CBillLine> line);
+
+  std::unique_ptr<LineArray> m_pLines;
+  const CBillSettings* m_pSettings = nullptr;
+  CTime m_timeMonth;
+  float m_fVattableCharges = 0.0f;
+  float m_fNonVattableCharges = 0.0f;
+  float m_fUsageCharge = 0.0f;
+  float m_fInternetCharges = 0.0f;
+  float m_fSurcharge = 0.0f;
+  float m_fVat = 0.0f;
+  std::string m_strForumsDownloaded;
+  std::string m_strInternetDownloaded;
+  std::array<std::string, 5> m_strAddress;
+  std::string m_strNickname;
+  bool m_bHasInternetTotal = false;
+  bool m_bHasInternetLines = false;
+
+private:
+  class TimeIndex;
+  // Reads the whole archive into the bill; false (with the cause) when it is
+  // damaged, and then no line of it stays.
+  bool LoadArchive(CReadFile& file, ArchiveCause* pCause);
+  void AppendLine(std::unique_ptr<CBillLine> line);
+  void PrependLine(std::unique_ptr<CBillLine> line);
+  template <class Fn> int SumDayMinutes(int nDay, Fn&& secondsOf) const;
+
+  // Start times of the lines, kept only while the text bill is parsed so that
+  // the duplicate test of internet lines does not walk the whole array.
+  std::unique_ptr<TimeIndex> m_pTimeIndex;
+};
+
+} // namespace wyn

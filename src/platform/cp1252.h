@@ -1,0 +1,20 @@
+// The program keeps its texts as Windows-1252 bytes (the pound sign is 0xA3);
+// these convert at the edges where Unicode is needed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wyn {
+
+// Unicode code point of one Windows-1252 byte. The five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of
+// the same value.
+char32_t Cp1252ToUnicode(unsigned char byte);
+
+// Windows-1252 byte for a code point, or '?' when the code page cannot hold it.
+char UnicodeToCp1252(char32_t codePoint);
+
+std::string Cp1252ToUtf8(std::string_view text);
+
+} // namespace wyn

@@ -1,0 +1,98 @@
+#include "platform/crt.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace wyn {
+
+namespace {
+
+locale_t ClassicLocale() {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c_locale;
+}
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+} // namespace
+
+int AtoI(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i]))
+    ++i;
+  bool bNegative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    bNegative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1)
+      value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (bNegative)
+    value = -value;
+  if (value > INT_MAX)
+    return INT_MAX;
+  if (value < INT_MIN)
+    return INT_MIN;
+  return static_cast<int>(value);
+}
+
+double AtoF(std::string_view text) {
+  // strtod needs a terminated string; amounts are short, so copy to the stack
+  // when they fit. Text after the first NUL cannot take part in a number.
+  char small[64];
+  std::string large;
+  const char* p;
+  if (text.size() < sizeof small) {
+    text.copy(small, text.size());
+    small[text.size()] = '\0';
+    p = small;
+  } else {
+    large.assign(text);
+    p = large.c_str();
+  }
+  return strtod_l(p, nullptr, ClassicLocale());
+}
+
+std::string FormatC(const char* format, ...) {
+  const locale_t previous = uselocale(ClassicLocale());
+  va_list args;
+  va_start(args, format);
+  char buffer[256];
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+  va_end(copy);
+  std::string result;
+  if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+    result.assign(buffer, static_cast<size_t>(n));
+  } else if (n >= 0) {
+    result.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(result.data(), result.size(), format, args);
+    result.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  uselocale(previous);
+  return result;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<char>(y - 'A' + 'a');
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+} // namespace wyn

@@ -1,0 +1,24 @@
+// The C run-time conversions the bill formats are defined by (atoi, atof,
+// sprintf), always in the classic "C" locale whatever the user's locale is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wyn {
+
+// atoi: leading white space, optional sign, decimal digits up to the first
+// other character; no digits give 0. Saturates at INT_MIN/INT_MAX.
+int AtoI(std::string_view text);
+
+// atof in the "C" locale (decimal point, exponents, inf, nan, hex floats);
+// reads the longest valid prefix, 0.0 when there is none.
+double AtoF(std::string_view text);
+
+// sprintf in the "C" locale.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Case-insensitive comparison of ASCII letters; other bytes compare exactly.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+} // namespace wyn

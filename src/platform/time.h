@@ -1,0 +1,70 @@
+// Points in time and durations as the bill formats count them: 64-bit seconds
+// since 1970-01-01 00:00 UTC, broken down in the local time zone (TZ).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace wyn {
+
+// Raised when calendar fields do not form a representable time.
+class CTimeError : public std::invalid_argument {
+public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Local-time breakdown of a CTime.
+struct LocalTime {
+  int nYear = 1970;   // four digits
+  int nMonth = 1;     // 1..12
+  int nDay = 1;       // 1..31
+  int nHour = 0;      // 0..23
+  int nMinute = 0;    // 0..59
+  int nSecond = 0;    // 0..59 (60 never appears: no leap seconds in TZ data we use)
+  int nDayOfWeek = 1; // 1..7, Sunday first
+};
+
+class CTimeSpan {
+public:
+  constexpr CTimeSpan() = default;
+  constexpr explicit CTimeSpan(int64_t seconds) : m_seconds(seconds) {}
+  constexpr int64_t GetTotalSeconds() const { return m_seconds; }
+  friend constexpr bool operator==(CTimeSpan, CTimeSpan) = default;
+
+private:
+  int64_t m_seconds = 0;
+};
+
+class CTime {
+public:
+  // Latest time the original run time could represent: 3000-12-31 23:59:59 UTC.
+  static constexpr int64_t kMaxSeconds = 32535215999;
+
+  constexpr CTime() = default;
+  constexpr explicit CTime(int64_t seconds) : m_seconds(seconds) {}
+
+  // Local wall-clock fields, daylight saving decided by the zone's rules for
+  // that moment. Requires year >= 1900, month 1..12, day 1..31, hour 0..23,
+  // minute and second 0..59; a day beyond the month rolls over (31 April is
+  // 1 May). Throws CTimeError for fields out of range and for results before
+  // 1970-01-01 00:00 UTC or after kMaxSeconds.
+  static CTime FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);
+
+  constexpr int64_t GetTime() const { return m_seconds; }
+
+  // Throws CTimeError when the local time zone cannot break the value down.
+  LocalTime GetLocalTime() const;
+
+  // strftime in the "C" locale into a 128-byte buffer, local time; empty
+  // when the result would not fit.
+  std::string Format(const char* pattern) const;
+
+  friend constexpr bool operator==(CTime, CTime) = default;
+  friend constexpr auto operator<=>(CTime, CTime) = default;
+
+private:
+  int64_t m_seconds = 0;
+};
+
+} // namespace wyn

@@ -1,0 +1,69 @@
+// The user's settings, read once from the profile "ZAN"/"Billing" and never
+// written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/time.h"
+
+namespace wyn {
+
+class CProfile;
+
+using COLORREF = uint32_t; // red in the lowest byte, then green, then blue
+
+constexpr COLORREF RGB(int r, int g, int b) {
+  return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
+constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+// The earliest start date of the internet service: 6 October 1995, 00:00
+// local time.
+CTime EarliestZanIPStart();
+
+class CBillSettings {
+public:
+  CBillSettings();
+
+  // Reads every setting from profile. Throws CTimeError when the Auto/Last
+  // date is invalid, as the program cannot start with it.
+  void Load(const CProfile& profile);
+
+  // Reads $XDG_CONFIG_HOME/ZAN/billing.ini (see CProfile::DefaultPath), or
+  // path when not empty.
+  void Load(const std::string& path = {});
+
+  static COLORREF ParseColor(std::string text);
+  // Accepts dd/mm/yy with '/', '-' or '\\' separators and a year from 95 to
+  // 99; stores the date through pTime and returns true, else leaves it.
+  static bool ParseStartDate(const char* text, CTime* pTime);
+
+  std::string m_strPath; // ends with '/'
+  int m_nReadme = 0;
+  COLORREF m_clrBackground = 0;
+  COLORREF m_clrAxis = 0;
+  COLORREF m_clrXLabel = 0;
+  COLORREF m_clrYLabel = 0;
+  COLORREF m_clrPeak = 0;
+  COLORREF m_clrCheap = 0;
+  COLORREF m_clrZanIP = 0;
+  COLORREF m_clrAverage = 0;
+  std::array<std::string, 8> m_strColorNames;
+  int m_nMarkAverage = 0;
+  int m_bAutoEnable = 0;
+  int m_bAutoInform = 0;
+  int m_bAutoCollect = 0;
+  CTime m_timeAutoLast;
+  int m_bZanIPEnable = 0;
+  int m_bZanIPShowGetInfo = 0;
+  CTime m_timeZanIPStart;
+
+  // The profile file the settings came from.
+  std::string m_strProfilePath;
+};
+
+} // namespace wyn

@@ -1,0 +1,71 @@
+// The view: paints the summary and turns a report kind into the pages of a
+// print job. It knows nothing of the toolkit; the print loop drives it
+// through a PrintTarget.
+#pragma once
+
+#include <string>
+
+#include "view/dc.h"
+#include "view/print_info.h"
+
+namespace wyn {
+
+class CWynPrintDoc;
+
+enum ReportKind : int {
+  reportInvoice = 0,
+  reportReceipt = 1,
+  reportConnections = 2,
+  reportMonthGraph = 3,
+  reportYearGraph = 4,
+};
+
+// Command identifiers of the five print commands, About and Exit.
+constexpr int ID_BILL_INVOICE = 32775;
+constexpr int ID_BILL_RECEIPT = 32792;
+constexpr int ID_BILL_CONNECTIONS = 32776;
+constexpr int ID_GRAPH_MONTH = 32781;
+constexpr int ID_GRAPH_YEAR = 32782;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+
+class CWynPrintView {
+public:
+  // The view reads the document's bill and settings; pDoc outlives the view.
+  explicit CWynPrintView(const CWynPrintDoc* pDoc);
+  virtual ~CWynPrintView() = default;
+
+  const CWynPrintDoc* GetDocument() const { return m_pDoc; }
+
+  // Paints the summary with the context's current font; OnPrepareDC(pDC,
+  // nullptr) must have run.
+  void OnDraw(CDC* pDC);
+
+  // Print job contract, called by the print loop (RunPrintJob).
+  bool OnPreparePrinting(CPrintInfo* pInfo);
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo);
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+
+  // Page routines of the reports; each draws one page on pDC.
+  void PrintTotalsPage(CDC* pDC, CPrintInfo* pInfo, std::string strTitlePrefix);
+  void PrintConnectionsHeader(CDC* pDC, CPrintInfo* pInfo);
+  void PrintConnections(CDC* pDC, CPrintInfo* pInfo);
+  void PrintMonthGraph(CDC* pDC, CPrintInfo* pInfo);
+  void PrintYearGraph(CDC* pDC, CPrintInfo* pInfo);
+
+  CFont m_fontTitle;   // Courier New 60 bold: report titles
+  CFont m_fontHeading; // Courier New 45 bold: headings, the total
+  CFont m_fontSmall;   // Courier New 35 bold: page numbers
+  CFont m_fontBody;    // Courier New 40: body text
+  int m_nCurrentPage = 0;
+  int m_nLinesLeft = 0;
+  int m_nNextLine = 0;
+  int m_nReportKind = reportInvoice;
+
+private:
+  const CWynPrintDoc* m_pDoc;
+};
+
+} // namespace wyn
