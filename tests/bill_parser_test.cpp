@@ -1,1 +1,289 @@
+#include "bill/bill.h"
+
 #include <gtest/gtest.h>
+
+#include "settings/bill_settings.h"
+#include "test_util.h"
+
+namespace wyn {
+namespace {
+
+using test::TempDir;
+
+// Loads text as the bill text file name (which gives the bill's month).
+std::unique_ptr<CBill> Parse(const std::string& text, const std::string& name = "Jul13.mbf") {
+  TempDir dir;
+  const std::string path = dir.Path(name);
+  test::WriteFile(path, text);
+  auto bill = std::make_unique<CBill>();
+  EXPECT_EQ(bill->LoadFile(path, loadText), 1);
+  return bill;
+}
+
+CTime At(int y, int m, int d, int h, int mi) { return CTime::FromLocal(y, m, d, h, mi, 0); }
+
+TEST(BillParser, WorkedExample) {
+  CBill bill;
+  ASSERT_EQ(bill.LoadFile(WYN_TEST_DATA "/worked_example_Jul13.mbf", loadText), 1);
+
+  EXPECT_EQ(bill.m_timeMonth, At(2013, 7, 1, 0, 0));
+  EXPECT_EQ(bill.GetForumsDownloaded(), "Thu Aug 01 06:00:00 2013");
+  EXPECT_EQ(bill.GetAddressLine(0), "Mr J Smith");
+  EXPECT_EQ(bill.GetAddressLine(1), "12 Acacia Avenue");
+  EXPECT_EQ(bill.GetAddressLine(2), "");
+  EXPECT_EQ(bill.GetNickname(), "jsmith123");
+
+  struct Expected {
+    int kind;
+    int64_t span;
+    float cost;
+    const char* text;
+    CTime time;
+  };
+  const Expected expected[] = {
+      {kindPeak, 15 * 60, 0.75f, "dialup", At(2013, 7, 1, 10, 30)},
+      {kindCheap, 30 * 60, 0.50f, "dialup", At(2013, 7, 6, 20, 5)},
+      {kindPeak, 12 * 60, 0.60f, "forums", At(2013, 7, 2, 9, 0)},
+      {kindInternet, 45 * 60, 1.20f, "modem", At(2013, 7, 3, 21, 10)},
+      {kindItem, 0, 5.00f, "Monthly subscription charge", At(2013, 7, 1, 0, 0)},
+  };
+  ASSERT_EQ(bill.GetLineCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const CBillLine& line = *bill.GetLine(i);
+    EXPECT_EQ(line.m_nKind, expected[i].kind) << i;
+    EXPECT_EQ(line.m_span.GetTotalSeconds(), expected[i].span) << i;
+    EXPECT_EQ(line.m_fCost, expected[i].cost) << i;
+    EXPECT_EQ(line.GetText(), expected[i].text) << i;
+    EXPECT_EQ(line.m_time, expected[i].time) << i;
+  }
+  EXPECT_TRUE(bill.m_bHasInternetLines);
+  EXPECT_FALSE(bill.m_bHasInternetTotal);
+  EXPECT_EQ(bill.m_fUsageCharge, 1.85f);
+  EXPECT_EQ(bill.m_fVattableCharges, 5.00f);
+  EXPECT_EQ(bill.m_fNonVattableCharges, 0.0f);
+  EXPECT_EQ(bill.m_fSurcharge, 13.15f);
+  EXPECT_EQ(bill.m_fVat, 3.50f);
+}
+
+TEST(BillParser, CrLfLineEndsReadLikeLf) {
+  std::string text = test::ReadFile(WYN_TEST_DATA "/worked_example_Jul13.mbf");
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n')
+      crlf += '\r';
+    crlf += c;
+  }
+  const auto a = Parse(text);
+  const auto b = Parse(crlf);
+  EXPECT_EQ(b->GetForumsDownloaded(), a->GetForumsDownloaded());
+  EXPECT_EQ(b->GetNickname(), a->GetNickname());
+  ASSERT_EQ(b->GetLineCount(), a->GetLineCount());
+  for (int i = 0; i < a->GetLineCount(); ++i) {
+    EXPECT_EQ(b->GetLine(i)->m_time, a->GetLine(i)->m_time);
+    EXPECT_EQ(b->GetLine(i)->m_fCost, a->GetLine(i)->m_fCost);
+  }
+  EXPECT_EQ(b->m_fVat, a->m_fVat);
+}
+
+TEST(BillParser, HeaderLines) {
+  // "admin program" at the very start is not the date line.
+  EXPECT_EQ(Parse("admin program Thu Aug 01 06:00:00 2013\n")->GetForumsDownloaded(), "");
+  // Without a final LF the date loses its last character, as the rule drops
+  // the line's last character whatever it is.
+  EXPECT_EQ(Parse("x admin program Thu Aug 01 06:00:00 2013")->GetForumsDownloaded(),
+            "Thu Aug 01 06:00:00 201");
+
+  // Nicknames: nine characters from two after the first colon.
+  EXPECT_EQ(Parse("ZAN Nickname: bob\n")->GetNickname(), "bob\n");
+  EXPECT_EQ(Parse("Zan Nickname: abcdefghijkl\n")->GetNickname(), "abcdefghi");
+  EXPECT_EQ(Parse("ZAN Nickname:\n")->GetNickname(), "");
+}
+
+TEST(BillParser, AddresseeBlock) {
+  const auto bill = Parse("Line One  | a\n"
+                          "Line Two  | b\n"
+                          "ZAN Nickname: nick\n"
+                          "Left side | Right side text\n"
+                          "x|Nickname other\n"
+                          "4|d\n"
+                          "5|e\n"
+                          "Mon 01 Jul 13 10:30 15 dial|up peak 0.75\n");
+  EXPECT_EQ(bill->GetAddressLine(0), "Line One");
+  EXPECT_EQ(bill->GetAddressLine(1), "Line Two");
+  // After the nickname line the right-hand text is stored, from the space
+  // after the bar.
+  EXPECT_EQ(bill->GetAddressLine(2), " Right side text\n");
+  EXPECT_EQ(bill->GetAddressLine(3), "Nickname other\n");
+  EXPECT_EQ(bill->GetNickname(), "other");
+  EXPECT_EQ(bill->GetAddressLine(4), "d\n");
+  // The sixth bar line is no addressee line: here it is a usage line.
+  ASSERT_EQ(bill->GetLineCount(), 1);
+  EXPECT_EQ(bill->GetLine(0)->m_nKind, kindPeak);
+}
+
+TEST(BillParser, ConferencingKindFollowsWeekendAndPeakHours) {
+  const struct {
+    const char* line;
+    int kind; // 0: discarded
+  } cases[] = {
+      {"Sat 06 Jul 13 10:00 10 forums ZAN conferencing peak 0.60\n", kindCheap},
+      {"Sun 07 Jul 13 10:00 10 forums ZAN conferencing peak 0.60\n", kindCheap},
+      {"Mon 01 Jul 13 16:59 10 forums ZAN conferencing peak 0.60\n", kindPeak},
+      {"Mon 01 Jul 13 17:00 10 forums ZAN conferencing peak 0.60\n", kindCheap},
+      {"Mon 01 Jul 13 07:59 10 forums ZAN conferencing peak 0.60\n", kindCheap},
+      {"Mon 01 Jul 13 08:00 10 forums ZAN conferencing peak 0.60\n", kindPeak},
+      // The weekend test is case-sensitive; lower case falls to the hours.
+      {"sat 06 Jul 13 10:00 10 forums ZAN conferencing peak 0.60\n", kindPeak},
+      {"Mon 01 Jul 13 10:00 10 forums zan CONFERENCING peak 0.60\n", kindPeak},
+      // s3 must start with a digit.
+      {"Mon 01 Jul 13 10:00 10 forums ZAN conferencing peak x0.60\n", 0},
+      {"Mon 01 Jul 13 10:00 10 forums ZAN conferencing\n", 0},
+      {"Mon 01 Jul 13 10:00 10 forums ZAN other peak 0.60\n", 0},
+      // Rates as written, in any letter case.
+      {"Mon 01 Jul 13 10:00 10 dialup CHEAP 0.60\n", kindCheap},
+      {"Mon 01 Jul 13 10:00 10 dialup Peak 0.60\n", kindPeak},
+      {"Mon 01 Jul 13 10:00 10 dialup offpeak 0.60\n", 0},
+  };
+  for (const auto& c : cases) {
+    const auto bill = Parse(c.line);
+    if (c.kind == 0) {
+      EXPECT_EQ(bill->GetLineCount(), 0) << c.line;
+    } else {
+      ASSERT_EQ(bill->GetLineCount(), 1) << c.line;
+      EXPECT_EQ(bill->GetLine(0)->m_nKind, c.kind) << c.line;
+      EXPECT_EQ(bill->GetLine(0)->m_fCost, 0.60f) << c.line;
+      EXPECT_EQ(bill->GetLine(0)->m_span.GetTotalSeconds(), 600) << c.line;
+    }
+  }
+}
+
+TEST(BillParser, InternetLinesAndTotals) {
+  const auto bill = Parse("Wed 03 Jul 13 21:10 45 modem ZAN internet 1.20\n"
+                          "Wed 03 Jul 13 21:10 50 modem ZAN internet 9.99\n"
+                          "Thu 04 Jul 13 08:00 10 modem ZAN internet 0.60\n"
+                          "Fri 31 Jul 13 00:00 600 all ZAN internet total x 12.50\n");
+  ASSERT_EQ(bill->GetLineCount(), 3);
+  // The total goes first, wherever it stands; the duplicate start time is dropped.
+  EXPECT_EQ(bill->GetLine(0)->m_nKind, kindInternetTotal);
+  EXPECT_EQ(bill->GetLine(0)->m_fCost, 12.50f);
+  EXPECT_EQ(bill->GetLine(0)->m_span.GetTotalSeconds(), 36000);
+  EXPECT_EQ(bill->GetLine(1)->m_fCost, 1.20f);
+  EXPECT_EQ(bill->GetLine(2)->m_fCost, 0.60f);
+  EXPECT_TRUE(bill->m_bHasInternetTotal);
+  EXPECT_TRUE(bill->m_bHasInternetLines);
+
+  // A later total is also placed before the earlier one.
+  const auto two = Parse("Mon 01 Jul 13 00:00 1 a ZAN internet total x 1.00\n"
+                         "Tue 02 Jul 13 00:00 2 a ZAN internet total x 2.00\n");
+  ASSERT_EQ(two->GetLineCount(), 2);
+  EXPECT_EQ(two->GetLine(0)->m_fCost, 2.00f);
+  EXPECT_EQ(two->GetLine(1)->m_fCost, 1.00f);
+}
+
+TEST(BillParser, SummaryAmountsReadTheLastSevenColumns) {
+  const auto bill = Parse("  Usage Charge                        12345.67\n"
+                          "  Connection surcharge                   2.50\n"
+                          "  Non-Usage                              1.00\n"
+                          "  non-vattable Charges                   3.25\n"
+                          "  VAT                                    0.44\n"
+                          "Usage Charge at column 0                 9.99\n"
+                          "  usage charge                           8.88\n");
+  EXPECT_EQ(bill->m_fUsageCharge, 2345.67f);
+  EXPECT_EQ(bill->m_fSurcharge, 2.50f);
+  EXPECT_EQ(bill->m_fVattableCharges, 1.00f);
+  EXPECT_EQ(bill->m_fNonVattableCharges, 3.25f);
+  EXPECT_EQ(bill->m_fVat, 0.44f);
+}
+
+TEST(BillParser, StopsAtTheFirstUsageLineOfAnotherMonth) {
+  const auto bill = Parse("Mon 01 Jul 13 10:30 15 dialup peak 0.75\n"
+                          "Mon 01 Jux 13 10:30 15 dialup peak 0.75\n"
+                          "Tue 02 Jul 13 10:30 15 dialup peak 0.75\n"
+                          "  VAT                                    0.44\n");
+  EXPECT_EQ(bill->GetLineCount(), 1);
+  EXPECT_EQ(bill->m_fVat, 0.0f);
+  // The year is not compared.
+  EXPECT_EQ(Parse("Mon 01 Jul 99 10:30 15 dialup peak 0.75\n")->GetLineCount(), 1);
+}
+
+TEST(BillParser, LinesThatFormNoTimeAreDroppedAndTheParseGoesOn) {
+  const auto bill = Parse("Mon 32 Jul 13 10:30 15 dialup peak 0.75\n"
+                          "Mon 01 Jul 13 24:00 15 dialup peak 0.75\n"
+                          "Mon 01 Jul 13 10:60 15 dialup peak 0.75\n"
+                          "Mon 01 Jul\n"
+                          "Mon 00 Jul 13 00:00 Bad item                                   1.00 *\n"
+                          "Mon 01 Jul 13 10:30 15 dialup cheap 0.25\n"
+                          "Mon 01 Jul 13 10:31\n"
+                          "   *\n");
+  ASSERT_EQ(bill->GetLineCount(), 1);
+  EXPECT_EQ(bill->GetLine(0)->m_fCost, 0.25f);
+  // A usage line too short to name its month ends the bill like another
+  // month's line would.
+  EXPECT_EQ(Parse("Mon\nMon 01 Jul 13 10:30 15 dialup cheap 0.25\n")->GetLineCount(), 0);
+}
+
+TEST(BillParser, ItemisedCharges) {
+  const auto bill = Parse(
+      "Mon 01 Jul 13 00:00 Monthly subscription charge                        5.00 *\n"
+      "Tue 02 Jul 13 09:15 Refund                                            -1.50 !\n"
+      "Wed 03 Aug 13 09:15 Item of another month                             2.00 *");
+  ASSERT_EQ(bill->GetLineCount(), 3);
+  EXPECT_EQ(bill->GetLine(0)->GetText(), "Monthly subscription charge");
+  EXPECT_EQ(bill->GetLine(1)->GetText(), "Refund");
+  EXPECT_EQ(bill->GetLine(1)->m_fCost, -1.50f);
+  EXPECT_EQ(bill->GetLine(1)->m_time, At(2013, 7, 2, 9, 15));
+  // Items are not held to the bill's month, and the file's last line needs
+  // no LF.
+  EXPECT_EQ(bill->GetLine(2)->m_time, At(2013, 8, 3, 9, 15));
+  EXPECT_EQ(bill->GetLine(2)->m_fCost, 2.00f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(bill->GetLine(i)->m_nKind, kindItem);
+    EXPECT_EQ(bill->GetLine(i)->m_span.GetTotalSeconds(), 0);
+  }
+}
+
+TEST(BillParser, LongLinesAreReadIn131CharacterPieces) {
+  // The second piece of a long line is a line of its own: here a summary
+  // amount that the first piece's text cannot hide.
+  const std::string first(131, 'x');
+  const auto bill = Parse(first + "  VAT                                    0.44\n");
+  EXPECT_EQ(bill->m_fVat, 0.44f);
+
+  // A 200-character line is a piece of 131 characters, whose amount is its
+  // last eight characters though it has no LF, and a piece of 69 and the LF.
+  const std::string head = "  VAT " + std::string(131 - 6 - 8, ' ') + "    1.11";
+  const std::string tail = "  Usage Charge" + std::string(69 - 14 - 7, ' ') + "   3.21";
+  ASSERT_EQ(head.size() + tail.size(), 200u);
+  const auto bill200 = Parse(head + tail + "\n");
+  EXPECT_EQ(bill200->m_fVat, 1.11f);
+  EXPECT_EQ(bill200->m_fUsageCharge, 3.21f);
+}
+
+TEST(BillParser, OddBytesNeverStopTheParse) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"blank lines", "\n\n   \n\t\n"},
+      {"NUL bytes", std::string("Mon 01 Jul 13 10:30 15 dialup\0peak 0.75\n", 41) +
+                        std::string("\0\0\0\n", 4)},
+      {"Windows-1252", "\xA3\xA3\xA3 \x80\x81\x9D | caf\xE9\n"},
+      {"lone CR", "Mon 01 Jul 13 10:30 15 dialup peak 0.75\rTue\r\n"},
+      {"only delimiters", "::::\t\t  ::\n"},
+      {"huge numbers", "Mon 99999999999999 Jul 99999999999 10:30 99999999999 a peak 1e999\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bill = Parse(c.text);
+    EXPECT_LE(bill->GetLineCount(), 1);
+  }
+  // Text up to a NUL is the line: here the rate is cut off.
+  EXPECT_EQ(Parse(std::string("Mon 01 Jul 13 10:30 15 dialup\0peak 0.75\n", 41))->GetLineCount(),
+            0);
+  EXPECT_EQ(Parse("\xA3 | x\n")->GetAddressLine(0), "");
+  EXPECT_EQ(Parse("ab\xA3 | x\n")->GetAddressLine(0), "ab");
+}
+
+} // namespace
+} // namespace wyn

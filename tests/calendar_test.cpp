@@ -1,1 +1,86 @@
+#include "bill/calendar.h"
+
 #include <gtest/gtest.h>
+
+namespace wyn {
+namespace {
+
+TEST(MonthFromName, TakesTheFirstThreeLettersWithoutRegardToCase) {
+  const struct {
+    const char* text;
+    int month;
+  } cases[] = {
+      {"jul", 7},  {"JULY", 7}, {"Jul13", 7}, {"Sept", 9}, {"jan", 1},
+      {"December", 12}, {"Ju", -1}, {"", -1}, {"Xyz", -1}, {" Jul", -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MonthFromName(c.text), c.month) << '"' << c.text << '"';
+}
+
+TEST(ExpandYear, TwoDigitYearsPivotAtFifty) {
+  const int cases[][2] = {{13, 2013}, {49, 2049}, {50, 1950}, {95, 1995}, {99, 1999},
+                          {0, 2000},  {-1, 1999}, {100, 100}, {1998, 1998}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ExpandYear(c[0]), c[1]) << c[0];
+}
+
+TEST(TimeFromFields, RollsDaysOverAndRefusesFieldsOutOfRange) {
+  const CTime may1 = CTime::FromLocal(2013, 5, 1, 0, 0, 0);
+  EXPECT_EQ(CTime::FromLocal(2013, 4, 31, 0, 0, 0), may1);
+  EXPECT_EQ(CTime::FromLocal(2013, 6, 31, 12, 0, 0), CTime::FromLocal(2013, 7, 1, 12, 0, 0));
+
+  const int bad[][6] = {
+      {2013, 7, 1, 24, 0, 0}, {2013, 7, 1, 0, 60, 0}, {2013, 7, 1, 0, 0, 60},
+      {2013, 0, 1, 0, 0, 0},  {2013, 13, 1, 0, 0, 0}, {2013, 7, 0, 0, 0, 0},
+      {2013, 7, 32, 0, 0, 0}, {1899, 7, 1, 0, 0, 0},  {2013, -1, 1, 0, 0, 0},
+      // Before 1970-01-01 00:00 UTC, and after the year 3000.
+      {1969, 12, 31, 23, 59, 59}, {1950, 1, 1, 0, 0, 0}, {3001, 1, 1, 0, 0, 0},
+  };
+  for (const auto& f : bad)
+    EXPECT_THROW(CTime::FromLocal(f[0], f[1], f[2], f[3], f[4], f[5]), CTimeError)
+        << f[0] << "-" << f[1] << "-" << f[2] << " " << f[3] << ":" << f[4] << ":" << f[5];
+}
+
+TEST(TimeFromFields, FollowsBritishSummerTime) {
+  // 1 July is in summer time (UTC+1), 1 January is not.
+  EXPECT_EQ(CTime::FromLocal(2013, 7, 1, 0, 0, 0).GetTime(), 1372633200);
+  EXPECT_EQ(CTime::FromLocal(2013, 1, 1, 0, 0, 0).GetTime(), 1356998400);
+  // The UK kept UTC+1 all through 1970, so its first local hour came before
+  // the epoch.
+  EXPECT_THROW(CTime::FromLocal(1970, 1, 1, 0, 0, 0), CTimeError);
+  EXPECT_EQ(CTime::FromLocal(1970, 1, 1, 1, 0, 0).GetTime(), 0);
+  // Consecutive minutes across the autumn change stay one minute apart in
+  // wall-clock terms; the local breakdown gives back the fields.
+  const CTime t = CTime::FromLocal(2013, 10, 27, 3, 15, 30);
+  const LocalTime lt = t.GetLocalTime();
+  EXPECT_EQ(lt.nYear, 2013);
+  EXPECT_EQ(lt.nMonth, 10);
+  EXPECT_EQ(lt.nDay, 27);
+  EXPECT_EQ(lt.nHour, 3);
+  EXPECT_EQ(lt.nMinute, 15);
+  EXPECT_EQ(lt.nSecond, 30);
+  EXPECT_EQ(lt.nDayOfWeek, 1); // Sunday
+}
+
+TEST(TimeFromFields, RepeatedConversionsOfOneMinuteStayExact) {
+  // Conversions are cached per minute; seconds and a changed zone must not
+  // leak through the cache.
+  const CTime a = CTime::FromLocal(2013, 7, 3, 21, 10, 0);
+  const CTime b = CTime::FromLocal(2013, 7, 3, 21, 10, 59);
+  EXPECT_EQ(b.GetTime() - a.GetTime(), 59);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const CTime utc = CTime::FromLocal(2013, 7, 3, 21, 10, 0);
+  setenv("TZ", "Europe/London", 1);
+  tzset();
+  EXPECT_EQ(a.GetTime() - utc.GetTime(), -3600);
+  EXPECT_EQ(CTime::FromLocal(2013, 7, 3, 21, 10, 0), a);
+}
+
+TEST(DownloadDateText, UsesTheCLocaleFormat) {
+  EXPECT_EQ(DownloadDateText(CTime::FromLocal(2013, 8, 1, 6, 0, 0)), "Thu Aug 01 06:00:00 2013");
+  EXPECT_EQ(DownloadDateText(CTime::FromLocal(2009, 1, 5, 23, 7, 9)), "Mon Jan 05 23:07:09 2009");
+}
+
+} // namespace
+} // namespace wyn

@@ -1,1 +1,156 @@
+#include "settings/bill_settings.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/profile.h"
+#include "test_util.h"
+
+namespace wyn {
+namespace {
+
+CBillSettings Load(const std::string& ini) {
+  CProfile profile;
+  profile.LoadText(ini);
+  CBillSettings settings;
+  settings.Load(profile);
+  return settings;
+}
+
+TEST(Settings, EmptyProfileGivesEveryDefault) {
+  const CBillSettings s = Load("");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(s.m_strPath, std::string(cwd) + (std::string(cwd) == "/" ? "" : "/"));
+  EXPECT_EQ(s.m_nReadme, 0);
+  EXPECT_EQ(s.m_clrBackground, RGB(255, 255, 255));
+  EXPECT_EQ(s.m_clrAxis, RGB(0, 0, 0));
+  EXPECT_EQ(s.m_clrXLabel, RGB(0, 0, 0));
+  EXPECT_EQ(s.m_clrYLabel, RGB(0, 0, 0));
+  EXPECT_EQ(s.m_clrPeak, RGB(255, 0, 0));
+  EXPECT_EQ(s.m_clrCheap, RGB(0, 0, 255));
+  EXPECT_EQ(s.m_clrZanIP, RGB(0, 255, 0));
+  EXPECT_EQ(s.m_clrAverage, RGB(0, 0, 0));
+  EXPECT_EQ(s.m_nMarkAverage, 1);
+  EXPECT_EQ(s.m_bAutoEnable, 0);
+  EXPECT_EQ(s.m_bAutoInform, 1);
+  EXPECT_EQ(s.m_bAutoCollect, 0);
+  EXPECT_EQ(s.m_timeAutoLast, CTime::FromLocal(1990, 1, 1, 6, 0, 0));
+  EXPECT_EQ(s.m_bZanIPEnable, 0);
+  EXPECT_EQ(s.m_bZanIPShowGetInfo, 1);
+  EXPECT_EQ(s.m_timeZanIPStart, CTime::FromLocal(1995, 10, 6, 0, 0, 0));
+  EXPECT_EQ(s.m_timeZanIPStart, EarliestZanIPStart());
+  EXPECT_EQ(s.m_strColorNames[6], "ZANIP");
+}
+
+TEST(Settings, SectionAndKeyNamesIgnoreCase) {
+  const CBillSettings s = Load("[zanip]\nENABLE = 1\nshow get info=0\n"
+                               "[FILE]\npath=/srv/bills\nreadme=7\n"
+                               "[Graphs]\npeakcolor=1 2 3\n");
+  EXPECT_EQ(s.m_bZanIPEnable, 1);
+  EXPECT_EQ(s.m_bZanIPShowGetInfo, 0);
+  EXPECT_EQ(s.m_strPath, "/srv/bills/");
+  EXPECT_EQ(s.m_nReadme, 7);
+  EXPECT_EQ(s.m_clrPeak, RGB(1, 2, 3));
+}
+
+TEST(Settings, PathEndsWithOneSeparator) {
+  EXPECT_EQ(Load("[File]\nPath=/home/a/Bills\n").m_strPath, "/home/a/Bills/");
+  EXPECT_EQ(Load("[File]\nPath=/home/a/Bills/\n").m_strPath, "/home/a/Bills/");
+  EXPECT_EQ(Load("[File]\nPath=/\n").m_strPath, "/");
+  EXPECT_EQ(Load("[File]\nPath=\n").m_strPath, "/");
+  EXPECT_EQ(Load("[File]\nPath=\"  spaced \"\n").m_strPath, "  spaced /");
+  // Stored texts pass through a 132-character buffer.
+  EXPECT_EQ(Load("[File]\nPath=/" + std::string(200, 'a') + "\n").m_strPath,
+            "/" + std::string(130, 'a') + "/");
+}
+
+TEST(Settings, Colours) {
+  const struct {
+    const char* text;
+    COLORREF colour;
+  } cases[] = {
+      {"0   128     255", RGB(0, 128, 255)},
+      {"256 0 0", RGB(0, 0, 0)},
+      {"-1 0 0", RGB(255, 0, 0)},
+      {"1 2 3 4 5", RGB(1, 2, 3)},
+      {"10 20", RGB(10, 20, 0)},
+      {"", RGB(0, 0, 0)},
+      {"red green blue", RGB(0, 0, 0)},
+      {"1\t2 3", RGB(1, 3, 0)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CBillSettings::ParseColor(c.text), c.colour) << '"' << c.text << '"';
+}
+
+TEST(Settings, StartDates) {
+  const CTime kUnset(0);
+  const struct {
+    const char* text;
+    CTime expected; // kUnset: refused
+  } cases[] = {
+      {"06/10/95", CTime::FromLocal(1995, 10, 6, 0, 0, 0)},
+      {"06-10-95", CTime::FromLocal(1995, 10, 6, 0, 0, 0)},
+      {"06\\10\\95", CTime::FromLocal(1995, 10, 6, 0, 0, 0)},
+      {"06/10-95", CTime::FromLocal(1995, 10, 6, 0, 0, 0)},
+      {"31/02/96", CTime::FromLocal(1996, 3, 2, 0, 0, 0)},
+      {"15/07/99", CTime::FromLocal(1999, 7, 15, 0, 0, 0)},
+      {"01/01/95x", kUnset}, // 1 January 1995 is before the service started
+      {"07/10/95x", CTime::FromLocal(1995, 10, 7, 0, 0, 0)},
+      {"6/10/95", kUnset},
+      {"05/10/95", kUnset},
+      {"06/10/1995", kUnset},
+      {"01/01/00", kUnset},
+      {"01/01/2000", kUnset},
+      {"06/10/950", kUnset},
+      {"00/10/95", kUnset},
+      {"32/10/95", kUnset},
+      {"06/13/95", kUnset},
+      {"06/1a/95", kUnset},
+      {"06/10/9", kUnset},
+      {"06/10", kUnset},
+      {"", kUnset},
+  };
+  for (const auto& c : cases) {
+    CTime t(0);
+    const bool ok = CBillSettings::ParseStartDate(c.text, &t);
+    EXPECT_EQ(ok, !(c.expected == kUnset)) << c.text;
+    EXPECT_EQ(t, c.expected) << c.text;
+  }
+  EXPECT_EQ(Load("[ZANIP]\nStart Date=6/10/95\n").m_timeZanIPStart, kUnset);
+}
+
+TEST(Settings, LastDateUsesFixedPositions) {
+  EXPECT_EQ(Load("[Auto]\nLast=15-07-2001\n").m_timeAutoLast,
+            CTime::FromLocal(2001, 7, 15, 6, 0, 0));
+  EXPECT_EQ(Load("[Auto]\nLast=31x02x2001\n").m_timeAutoLast,
+            CTime::FromLocal(2001, 3, 3, 6, 0, 0));
+  const char* bad[] = {"", "1/1/1990", "01/13/1990", "00/01/1990", "01/01/1899", "01/01/1969"};
+  for (const char* text : bad)
+    EXPECT_THROW(Load(std::string("[Auto]\nLast=") + text + "\n"), CTimeError) << text;
+}
+
+TEST(Settings, ProfileFile) {
+  test::TempDir dir;
+  // A missing file means every default.
+  CBillSettings missing;
+  missing.Load(dir.Path("none.ini"));
+  EXPECT_EQ(missing.m_clrCheap, RGB(0, 0, 255));
+
+  test::WriteFile(dir.Path("billing.ini"),
+                  "; comment\r\n[ZANIP]\r\nEnable=1\r\nEnable=0\r\n[Graphs]\r\n"
+                  "CheapColor = 9 8 7 \r\n");
+  CBillSettings s;
+  s.Load(dir.Path("billing.ini"));
+  EXPECT_EQ(s.m_bZanIPEnable, 1); // the first of a repeated key counts
+  EXPECT_EQ(s.m_clrCheap, RGB(9, 8, 7));
+
+  setenv("XDG_CONFIG_HOME", dir.Get().c_str(), 1);
+  EXPECT_EQ(CProfile::DefaultPath("ZAN", "Billing"), dir.Path("ZAN/billing.ini"));
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(CProfile::DefaultPath("ZAN", "Billing"), "/home/u/.config/ZAN/billing.ini");
+}
+
+} // namespace
+} // namespace wyn

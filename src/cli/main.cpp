@@ -9,6 +9,7 @@
 #include "document/bill_json.h"
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
+#include "platform/crt.h"
 #include "platform/profile.h"
 #include "view/summary.h"
 
@@ -17,8 +18,9 @@ namespace {
 using namespace wyn;
 
 constexpr const char* kNameHint =
-    "the file name must end in a month abbreviation, two digits of the year and a "
-    "four-character extension, for example Jul13.mbf";
+    "the file name gives no bill month: it must end in a month abbreviation, two digits of "
+    "the year and a four-character extension, for example Jul13.mbf (years 50 to 69 stand "
+    "for 1950 to 1969, which are too early)";
 
 // Settings for a command; prints the failure and returns null when they
 // cannot be loaded.
@@ -71,6 +73,29 @@ int RunSummary(const std::string& path, const CBillSettings& settings) {
   return 0;
 }
 
+int RunTotals(const std::string& path, const CBillSettings& settings) {
+  OpenResult result;
+  const auto bill = OpenBill(path, settings, result);
+  if (!bill)
+    return 1;
+  BillTotals t;
+  bill->ComputeTotals(t);
+  const auto money = [](const char* label, float value) {
+    std::cout << FormatC("%-50s %10.2f\n", label, static_cast<double>(value));
+  };
+  std::cout << Cp1252ToUtf8(bill->GetMonthYearText()) << "\n";
+  std::cout << FormatC("Minutes: %i cheap, %i peak, %i internet\n", t.nCheapMinutes,
+                       t.nPeakMinutes, t.nInternetMinutes);
+  money("Connection Charges:", t.fConnectionCharges);
+  money("Connection Surcharge (to attain monthly minimum):", t.fSurcharge);
+  money("Vattable Charges:", t.fVattableCharges);
+  money("VAT @ 17.5%:", t.fVat);
+  money("Subtotal:", t.fSubtotal);
+  money("Non-Vattable Charges:", t.fNonVattableCharges);
+  money("Total:", t.fTotal);
+  return 0;
+}
+
 int RunDump(const std::string& path, const CBillSettings& settings) {
   OpenResult result;
   const auto bill = OpenBill(path, settings, result);
@@ -96,6 +121,8 @@ int main(int argc, char** argv) {
   std::string billPath;
   CLI::App* summary = app.add_subcommand("summary", "print the summary rows of a bill");
   summary->add_option("BILL", billPath, "the bill text (.mbf) or archive (.iuf)")->required();
+  CLI::App* totals = app.add_subcommand("totals", "print the month's totals as the invoice has them");
+  totals->add_option("BILL", billPath, "the bill text (.mbf) or archive (.iuf)")->required();
   CLI::App* dump = app.add_subcommand("dump", "print the opened bill as JSON");
   dump->add_option("BILL", billPath, "the bill text (.mbf) or archive (.iuf)")->required();
   CLI::App* settingsCommand = app.add_subcommand("settings", "print the loaded settings as JSON");
@@ -108,6 +135,8 @@ int main(int argc, char** argv) {
       return 1;
     if (*summary)
       return RunSummary(billPath, *settings);
+    if (*totals)
+      return RunTotals(billPath, *settings);
     if (*dump)
       return RunDump(billPath, *settings);
     if (*settingsCommand) {
