@@ -14,7 +14,7 @@ packages=(
   libcups2-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  tzdata python3
+  tzdata python3 locales
   # looking at and checking what the program prints
   poppler-utils xvfb xdotool x11-utils imagemagick
   cups cups-bsd cups-client

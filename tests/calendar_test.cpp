@@ -49,6 +49,14 @@ TEST(TimeFromFields, FollowsBritishSummerTime) {
   // the epoch.
   EXPECT_THROW(CTime::FromLocal(1970, 1, 1, 0, 0, 0), CTimeError);
   EXPECT_EQ(CTime::FromLocal(1970, 1, 1, 1, 0, 0).GetTime(), 0);
+  // Days on which the clocks change: 00:30 to 02:30 on 31 March 2013 is one
+  // real hour, 00:30 to 03:30 on 27 October 2013 four.
+  EXPECT_EQ(CTime::FromLocal(2013, 3, 31, 2, 30, 0).GetTime() -
+                CTime::FromLocal(2013, 3, 31, 0, 30, 0).GetTime(),
+            3600);
+  EXPECT_EQ(CTime::FromLocal(2013, 10, 27, 3, 30, 0).GetTime() -
+                CTime::FromLocal(2013, 10, 27, 0, 30, 0).GetTime(),
+            4 * 3600);
   // Consecutive minutes across the autumn change stay one minute apart in
   // wall-clock terms; the local breakdown gives back the fields.
   const CTime t = CTime::FromLocal(2013, 10, 27, 3, 15, 30);
@@ -63,7 +71,7 @@ TEST(TimeFromFields, FollowsBritishSummerTime) {
 }
 
 TEST(TimeFromFields, RepeatedConversionsOfOneMinuteStayExact) {
-  // Conversions are cached per minute; seconds and a changed zone must not
+  // Conversions are cached per day; seconds and a changed zone must not
   // leak through the cache.
   const CTime a = CTime::FromLocal(2013, 7, 3, 21, 10, 0);
   const CTime b = CTime::FromLocal(2013, 7, 3, 21, 10, 59);

@@ -116,8 +116,10 @@ std::string CBill::GetAddressLine(int nIndex) const {
 }
 
 int CBill::DayOfWeekIndex(std::string_view text) {
+  if (text.size() != 3)
+    return -1;
   for (int i = 1; i <= 7; ++i)
-    if (EqualsNoCase(text, kWeekdayAbbreviations[i]))
+    if (EqualsNoCase(text, std::string_view(kWeekdayAbbreviations[i], 3)))
       return i;
   return -1;
 }

@@ -105,22 +105,27 @@ void CBill::ParseBillText(CTextReader& file) {
     }
 
     // 2. Nickname line: nine characters from two after the first colon.
-    if (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0) {
+    // (Both spellings contain "Nickname:", which most lines lack.)
+    if (line.find("Nickname:") != std::string_view::npos &&
+        (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
       const size_t c = line.find(':');
       m_strNickname = std::string(Mid(line, c + 2, 9));
       bNoNicknameYet = false;
       continue;
     }
 
-    // 3. Addressee line, left column (before the nickname line).
-    if (const long p = Find(line, " | "); bNoNicknameYet && p > 0 && nAddressLines < 5) {
+    // 3. Addressee line, left column (before the nickname line). Both
+    // addressee forms need a bar, which most lines lack.
+    const bool bHasBar = line.find('|') != std::string_view::npos;
+    if (const long p = bHasBar ? Find(line, " | ") : -1;
+        bNoNicknameYet && p > 0 && nAddressLines < 5) {
       m_strAddress[static_cast<size_t>(nAddressLines++)] =
           std::string(line.substr(0, static_cast<size_t>(p) - 1));
       continue;
     }
 
     // 4. Addressee line, right column.
-    if (const long p = Find(line, "|"); p > 0 && nAddressLines < 5) {
+    if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && nAddressLines < 5) {
       m_strAddress[static_cast<size_t>(nAddressLines++)] =
           std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
       if (const long q = Find(line, "Nickname"); q > 0)

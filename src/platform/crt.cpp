@@ -1,5 +1,6 @@
 #include "platform/crt.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +43,24 @@ int AtoI(std::string_view text) {
 }
 
 double AtoF(std::string_view text) {
+  // Plain decimal amounts, nearly all of them, go through from_chars, which
+  // rounds exactly as strtod does; hexadecimal, inf, nan and numbers out of
+  // range go the long way.
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i]))
+    ++i;
+  bool bNegative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    bNegative = text[i++] == '-';
+  if (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.') &&
+      !(text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))) {
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (ec == std::errc())
+      return bNegative ? -value : value;
+    if (ec == std::errc::invalid_argument && text[i] == '.')
+      return 0.0; // a lone point, as strtod reads it
+  }
   // strtod needs a terminated string; amounts are short, so copy to the stack
   // when they fit. Text after the first NUL cannot take part in a number.
   char small[64];
@@ -78,21 +97,6 @@ std::string FormatC(const char* format, ...) {
   va_end(args);
   uselocale(previous);
   return result;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
 }
 
 } // namespace wyn

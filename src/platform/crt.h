@@ -19,6 +19,16 @@ double AtoF(std::string_view text);
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Case-insensitive comparison of ASCII letters; other bytes compare exactly.
-bool EqualsNoCase(std::string_view a, std::string_view b);
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  const auto lower = [](unsigned char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
 
 } // namespace wyn

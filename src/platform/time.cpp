@@ -1,6 +1,6 @@
 #include "platform/time.h"
 
-#include <cerrno>
+#include <array>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -10,46 +10,64 @@ namespace wyn {
 
 namespace {
 
-// mktime re-reads the zone on every call and is far slower than the rest of a
-// bill line's parse, so the last conversion is remembered. Zone transitions
-// fall on whole minutes, so a minute's start plus its seconds is exact.
-struct MinuteCache {
-  int nYear = -1, nMonth = -1, nDay = -1, nHour = -1, nMinute = -1;
-  std::string tz;
-  bool bValid = false;
-  int64_t seconds = 0;
+// mktime re-reads the zone on every call and costs far more than the rest of
+// a bill line's parse, so conversions are cached by calendar day: a day
+// without a change of UTC offset is its midnight plus the wall-clock
+// seconds. Days with a change, and fields that roll into another day, go
+// through mktime itself.
+struct DayEntry {
+  int key = -1;
+  bool bValid = false;    // mktime could convert the day's midnight
+  bool bUniform = false;  // one UTC offset from 00:00 to 23:59:59
+  int64_t midnight = 0;
 };
 
-thread_local MinuteCache t_cache;
+struct DayCache {
+  std::string tz;
+  std::array<DayEntry, 512> entries;
+};
 
-const char* CurrentTz() {
-  const char* tz = std::getenv("TZ");
-  return tz ? tz : "\x01<unset>";
-}
+thread_local DayCache t_cache;
 
-int64_t MakeLocalMinute(int nYear, int nMonth, int nDay, int nHour, int nMinute, bool& bOk) {
-  MinuteCache& c = t_cache;
-  const char* tz = CurrentTz();
-  if (c.nYear == nYear && c.nMonth == nMonth && c.nDay == nDay && c.nHour == nHour &&
-      c.nMinute == nMinute && c.tz == tz) {
-    bOk = c.bValid;
-    return c.seconds;
-  }
+bool MakeLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
+               int64_t& result) {
   std::tm tm{};
   tm.tm_year = nYear - 1900;
   tm.tm_mon = nMonth - 1;
   tm.tm_mday = nDay;
   tm.tm_hour = nHour;
   tm.tm_min = nMinute;
-  tm.tm_sec = 0;
+  tm.tm_sec = nSecond;
   tm.tm_isdst = -1;
-  errno = 0;
   const std::time_t t = std::mktime(&tm);
-  // -1 is also a real time (1969-12-31 23:59:59 UTC), but that one is
-  // refused below anyway.
-  bOk = !(t == static_cast<std::time_t>(-1));
-  c = {nYear, nMonth, nDay, nHour, nMinute, tz, bOk, static_cast<int64_t>(t)};
-  return t;
+  // -1 is also a real time (1969-12-31 23:59:59 UTC), which is refused
+  // anyway.
+  if (t == static_cast<std::time_t>(-1))
+    return false;
+  result = t;
+  return true;
+}
+
+const DayEntry& LookUpDay(int nYear, int nMonth, int nDay) {
+  DayCache& cache = t_cache;
+  const char* tz = std::getenv("TZ");
+  if (cache.tz != (tz ? tz : "\x01")) {
+    cache.tz = tz ? tz : "\x01";
+    cache.entries.fill(DayEntry{});
+  }
+  // Years are at most a few thousand, so the key stays well inside int.
+  const int key = (nYear * 13 + nMonth) * 32 + nDay;
+  DayEntry& e = cache.entries[static_cast<size_t>(key) % cache.entries.size()];
+  if (e.key == key)
+    return e;
+  e = DayEntry{};
+  e.key = key;
+  int64_t midnight = 0, last = 0;
+  e.bValid = MakeLocal(nYear, nMonth, nDay, 0, 0, 0, midnight);
+  e.midnight = midnight;
+  e.bUniform = e.bValid && MakeLocal(nYear, nMonth, nDay, 23, 59, 59, last) &&
+               last - midnight == 86399;
+  return e;
 }
 
 } // namespace
@@ -58,11 +76,12 @@ CTime CTime::FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, 
   if (nYear < 1900 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31 || nHour < 0 ||
       nHour > 23 || nMinute < 0 || nMinute > 59 || nSecond < 0 || nSecond > 59)
     throw CTimeError("invalid calendar fields");
-  bool bOk = false;
-  const int64_t minute = MakeLocalMinute(nYear, nMonth, nDay, nHour, nMinute, bOk);
-  if (!bOk)
+  int64_t t = 0;
+  const DayEntry& day = LookUpDay(nYear, nMonth, nDay);
+  if (day.bUniform)
+    t = day.midnight + nHour * 3600 + nMinute * 60 + nSecond;
+  else if (!MakeLocal(nYear, nMonth, nDay, nHour, nMinute, nSecond, t))
     throw CTimeError("time not representable");
-  const int64_t t = minute + nSecond;
   if (t < 0 || t > kMaxSeconds)
     throw CTimeError("time outside 1970 to 3000");
   return CTime(t);

@@ -1,0 +1,69 @@
+#include "platform/crt.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace wyn {
+namespace {
+
+TEST(AtoF, ReadsWhatTheCLibraryReads) {
+  const char* inputs[] = {"0.75",  "  5.00 *\n", "+1.5",    "-1.50 !",  " .5",     "1.",
+                          ".",     "-.",         "",        "abc",      "12345.67", "1e3x",
+                          "1e",    "1e+",        "0x1p3",   "-0x10",    "inf",      "-INF",
+                          "nan",   "1e400",      "-1e400",  "1e-400",   "007",      "-0",
+                          "\t\v9", "0.1",        "2.675",   "13.15\n",  "1,5",      "- 1"};
+  for (const char* text : inputs) {
+    const double expected = std::strtod(text, nullptr);
+    const double actual = AtoF(text);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(actual)) << '"' << text << '"';
+    } else {
+      EXPECT_EQ(actual, expected) << '"' << text << '"';
+      EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << '"' << text << '"';
+    }
+  }
+}
+
+TEST(AtoI, ReadsLikeAtoiAndSaturates) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"13", 13},     {"  -7x", -7},  {"+4", 4},         {"", 0},
+               {"x1", 0},      {"0x10", 0},    {"2147483647", 2147483647},
+               {"99999999999", 2147483647},    {"-99999999999", -2147483647 - 1},
+               {"\n\t 42", 42}, {"- 1", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(AtoI(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Makes a German locale (decimal comma) in a temporary folder when the
+// machine has the locale sources; true when LC_ALL is then German.
+bool SetGermanLocale() {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    return true;
+  static test::TempDir dir;
+  const std::string target = dir.Path("de_DE.UTF-8");
+  if (std::system(("localedef -i de_DE -f UTF-8 " + target + " >/dev/null 2>&1").c_str()) != 0)
+    return false;
+  setenv("LOCPATH", dir.Get().c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(FormatC, IgnoresTheUserLocale) {
+  if (!SetGermanLocale())
+    GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  ASSERT_EQ(std::string(localeconv()->decimal_point), ",");
+  EXPECT_EQ(FormatC("%.2f", 3.495), "3.50");
+  EXPECT_EQ(AtoF("1.25"), 1.25);
+  EXPECT_EQ(FormatC("%s %2i", "Jul", 5), "Jul  5");
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(FormatC("%.2f", 3.4949999332427979), "3.49");
+  EXPECT_EQ(FormatC("%0300d", 1).size(), 300u);
+}
+
+} // namespace
+} // namespace wyn
