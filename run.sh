@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job on a bill:
-# the shipped sample by default.
+# Installs what is missing, builds, and runs the main job on a bill (the
+# shipped sample by default): its summary and totals, then the five reports
+# rendered as PDF files into out/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -15,3 +16,12 @@ cli=build/release/src/cli/wynprint-cli
 "$cli" "${settings[@]}" summary "$bill"
 echo
 "$cli" "${settings[@]}" totals "$bill"
+echo
+
+mkdir -p out
+base=$(basename "$bill")
+base=${base%.*}
+for report in invoice receipt connections month year; do
+  # render prints the path of each file it writes
+  "$cli" "${settings[@]}" render "$bill" --report "$report" -o "out/$base-$report.pdf"
+done

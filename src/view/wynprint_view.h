@@ -1,12 +1,13 @@
 // The view: paints the summary and turns a report kind into the pages of a
-// print job. It knows nothing of the toolkit; the print loop drives it
-// through a PrintTarget.
+// print job. It knows nothing of the toolkit; the print loop (RunPrintJob)
+// drives it through a PrintTarget.
 #pragma once
 
 #include <string>
 
 #include "view/dc.h"
 #include "view/print_info.h"
+#include "view/print_loop.h"
 
 namespace wyn {
 
@@ -29,9 +30,16 @@ constexpr int ID_GRAPH_YEAR = 32782;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 
+// Most pages one connections job prints; lines beyond them are not printed.
+constexpr unsigned kMaxConnectionsPages = 100;
+
+// Orientation a report kind prints in (DMORIENT_PORTRAIT or _LANDSCAPE).
+int ReportOrientation(int nReportKind);
+
 class CWynPrintView {
 public:
-  // The view reads the document's bill and settings; pDoc outlives the view.
+  // Creates the four report fonts. The view reads the document's bill and
+  // settings; pDoc is not null and outlives the view.
   explicit CWynPrintView(const CWynPrintDoc* pDoc);
   virtual ~CWynPrintView() = default;
 
@@ -39,14 +47,32 @@ public:
 
   // Paints the summary with the context's current font; OnPrepareDC(pDC,
   // nullptr) must have run.
-  void OnDraw(CDC* pDC);
+  virtual void OnDraw(CDC* pDC);
 
-  // Print job contract, called by the print loop (RunPrintJob).
-  bool OnPreparePrinting(CPrintInfo* pInfo);
-  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo);
-  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
-  void OnPrint(CDC* pDC, CPrintInfo* pInfo);
-  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // Print job contract, called by RunPrintJob in this order: OnPreparePrinting
+  // (false: nothing is printed), OnBeginPrinting, per page OnPrepareDC twice
+  // and OnPrint once, OnEndPrinting. printer is the printer the job goes to;
+  // OnPreparePrinting sets its orientation and has it make its context.
+  virtual bool OnPreparePrinting(CPrintInfo* pInfo, PrintTarget& printer);
+  // pInfo is null when painting the screen.
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // After a job ran through its whole page range: pages were left unprinted
+  // (a connections list longer than kMaxConnectionsPages pages).
+  bool HasPagesLeft() const;
+
+  // The five print commands: each sets its report kind and runs the job on
+  // printer to its end before it returns.
+  PrintJobResult OnPrintInvoice(PrintTarget& printer);
+  PrintJobResult OnPrintReceipt(PrintTarget& printer);
+  PrintJobResult OnPrintConnections(PrintTarget& printer);
+  PrintJobResult OnPrintMonthGraph(PrintTarget& printer);
+  PrintJobResult OnPrintYearGraph(PrintTarget& printer);
+  // Sets nReportKind (a ReportKind) and runs its job; the job is named after
+  // the document's title.
+  PrintJobResult PrintReport(int nReportKind, PrintTarget& printer);
 
   // Page routines of the reports; each draws one page on pDC.
   void PrintTotalsPage(CDC* pDC, CPrintInfo* pInfo, std::string strTitlePrefix);

@@ -1,0 +1,223 @@
+#include "cli/render_command.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "document/wynprint_doc.h"
+#include "view/print_loop.h"
+#include "view/wynprint_view.h"
+
+#ifdef WYN_HAVE_QT
+#include <QGuiApplication>
+
+#include "view/qt/qt_file_target.h"
+#endif
+
+namespace wyn {
+
+namespace {
+
+const std::map<std::string, int>& ReportNames() {
+  static const std::map<std::string, int> names = {
+      {"invoice", reportInvoice},   {"receipt", reportReceipt}, {"connections", reportConnections},
+      {"month", reportMonthGraph}, {"year", reportYearGraph},
+  };
+  return names;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+PageExtent PrintablePortrait(const std::string& strPaper) {
+  // The same figures as the Qt back end's paper sizes, for traces built
+  // without it.
+  return strPaper == "letter" ? PageExtent{2032, 2667} : PageExtent{1980, 2870};
+}
+
+// Opens the bill into doc; prints why and returns false when it cannot.
+bool OpenDocument(CWynPrintDoc& doc, const std::string& path) {
+  if (!doc.OnOpenDocument(path)) {
+    const OpenResult& result = doc.GetOpenResult();
+    if (result.bBadName)
+      std::cerr << "wynprint-cli: " << path
+                << ": the file name must end in a month abbreviation, two digits of the year and "
+                   "a four-character extension, for example Jul13.mbf\n";
+    else
+      std::cerr << "wynprint-cli: neither " << result.strTextPath << " nor " << result.strArchivePath
+                << " can be opened\n";
+    return false;
+  }
+  const OpenResult& result = doc.GetOpenResult();
+  if (result.archiveCause != ArchiveCause::none)
+    std::cerr << "wynprint-cli: warning: " << result.strArchivePath << ": damaged archive skipped ("
+              << ArchiveCauseText(result.archiveCause) << ")\n";
+  return true;
+}
+
+// Reports the end of a job; returns the exit code.
+int ReportOutcome(const PrintJobResult& result, const CWynPrintView& view, const CWynPrintDoc& doc,
+                  const std::string& strOut, const std::string& strDeviceError) {
+  switch (result.outcome) {
+  case PrintOutcome::notPrepared:
+    std::cerr << "wynprint-cli: nothing to print\n";
+    return 1;
+  case PrintOutcome::refused:
+    std::cerr << "wynprint-cli: " << result.strMessage << "\n";
+    if (!strDeviceError.empty())
+      std::cerr << "wynprint-cli: " << strDeviceError << "\n";
+    return 1;
+  case PrintOutcome::aborted:
+    std::cerr << "wynprint-cli: " << result.strMessage << "\n";
+    if (!strDeviceError.empty())
+      std::cerr << "wynprint-cli: " << strDeviceError << "\n";
+    return 1;
+  case PrintOutcome::completed:
+    break;
+  }
+  if (result.nPages == 0)
+    std::cerr << "wynprint-cli: the report has no page (the bill has no lines to list); "
+              << (strOut == "-" ? std::string("the trace is empty") : strOut + " not written")
+              << "\n";
+  if (result.bRangeExhausted)
+    std::cerr << "wynprint-cli: warning: the list stops after page " << result.nPages << "; "
+              << doc.m_pBill->GetLineCount() - view.m_nNextLine << " lines of the bill are not printed\n";
+  return 0;
+}
+
+int RenderTrace(const RenderOptions& options, CWynPrintView& view, const CWynPrintDoc& doc, int nKind) {
+  const PageExtent printable = PrintablePortrait(options.strPaper);
+  if (options.strOutPath == "-") {
+    CRecordingPrintTarget target(std::cout, printable);
+    const PrintJobResult result = view.PrintReport(nKind, target);
+    std::cout.flush();
+    return ReportOutcome(result, view, doc, options.strOutPath, {});
+  }
+  std::ofstream out(options.strOutPath, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    std::cerr << "wynprint-cli: Could not start print job.\n"
+              << "wynprint-cli: " << options.strOutPath << ": cannot be written\n";
+    return 1;
+  }
+  CRecordingPrintTarget target(out, printable);
+  const PrintJobResult result = view.PrintReport(nKind, target);
+  out.close();
+  if (!out) {
+    std::cerr << "wynprint-cli: " << options.strOutPath << ": write failed\n";
+    return 1;
+  }
+  const int code = ReportOutcome(result, view, doc, options.strOutPath, {});
+  if (code == 0)
+    std::cout << options.strOutPath << "\n";
+  return code;
+}
+
+#ifdef WYN_HAVE_QT
+// Qt's own diagnostics go to standard error as usual, except the notice that
+// no runtime folder is set, which rendering to files never needs.
+void FilterQtMessages(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
+  if (message.startsWith(QLatin1String("QStandardPaths: ")))
+    return;
+  std::cerr << message.toStdString() << "\n";
+}
+
+int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view,
+                const CWynPrintDoc& doc, int nKind) {
+  // Rendering needs fonts and a paint engine, not a screen.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(FilterQtMessages);
+  static int argc = 1;
+  static char arg0[] = "wynprint-cli";
+  static char* argv[] = {arg0, nullptr};
+  QGuiApplication app(argc, argv);
+
+  CQtFileTarget target(options.strOutPath, format,
+                       options.strPaper == "letter" ? PaperLetter() : PaperA4(), options.nDpi);
+  const PrintJobResult result = view.PrintReport(nKind, target);
+  const int code = ReportOutcome(result, view, doc, options.strOutPath, target.GetError());
+  if (code == 0)
+    for (const std::string& file : target.GetFilesWritten())
+      std::cout << file << "\n";
+  return code;
+}
+#endif
+
+} // namespace
+
+int RunRender(const RenderOptions& options) {
+  const auto kind = ReportNames().find(options.strReport);
+  if (kind == ReportNames().end()) {
+    std::cerr << "wynprint-cli: unknown report " << options.strReport << "\n";
+    return 1;
+  }
+  const bool bTrace = options.strOutPath == "-" || EndsWith(options.strOutPath, ".trace");
+#ifdef WYN_HAVE_QT
+  PageFormat format = PageFormat::pdf;
+  if (!bTrace && !PageFormatFromPath(options.strOutPath, &format)) {
+    std::cerr << "wynprint-cli: " << options.strOutPath
+              << ": the output must end in .pdf, .png, .svg or .trace (or be - for a trace on "
+                 "standard output)\n";
+    return 1;
+  }
+#else
+  if (!bTrace) {
+    std::cerr << "wynprint-cli: " << options.strOutPath
+              << ": this wynprint-cli was built without the Qt drawing back end (WYN_BUILD_GUI "
+                 "off), so it renders traces only (.trace or -)\n";
+    return 1;
+  }
+#endif
+
+  std::unique_ptr<CWynPrintDoc> doc;
+  try {
+    doc = std::make_unique<CWynPrintDoc>(options.strSettingsPath);
+  } catch (const std::exception& e) {
+    std::cerr << "wynprint-cli: Failed to create empty document.\n"
+              << "wynprint-cli: " << e.what() << "\n";
+    return 1;
+  }
+  if (!OpenDocument(*doc, options.strBillPath))
+    return 1;
+  CWynPrintView view(doc.get());
+  if (bTrace)
+    return RenderTrace(options, view, *doc, kind->second);
+#ifdef WYN_HAVE_QT
+  return RenderPages(options, format, view, *doc, kind->second);
+#else
+  return 1;
+#endif
+}
+
+void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
+  auto options = std::make_shared<RenderOptions>();
+  CLI::App* render = app.add_subcommand(
+      "render", "print one report of a bill into a PDF, PNG or SVG file, or into a drawing trace");
+  render->add_option("BILL", options->strBillPath, "the bill text (.mbf) or archive (.iuf)")->required();
+  render->add_option("--report", options->strReport, "the report to print")
+      ->required()
+      ->check(CLI::IsMember({"invoice", "receipt", "connections", "month", "year"}));
+  render->add_option("-o,--output", options->strOutPath,
+                     "OUT.pdf, OUT.png (pages OUT-1.png, OUT-2.png, ...), OUT.svg (pages OUT-1.svg, "
+                     "...), OUT.trace, or - for the trace on standard output")
+      ->required()
+      ->option_text("OUT");
+  render->add_option("--paper", options->strPaper,
+                     "a4 (printable 198 x 287 mm) or letter (printable 8 x 10.5 in)")
+      ->check(CLI::IsMember({"a4", "letter"}))
+      ->capture_default_str();
+  render->add_option("--dpi", options->nDpi, "resolution of PNG pages")
+      ->check(CLI::Range(30, 600))
+      ->capture_default_str();
+  render->callback([options, &settingsPath] {
+    options->strSettingsPath = settingsPath;
+    throw CLI::RuntimeError(RunRender(*options));
+  });
+}
+
+} // namespace wyn

@@ -1,0 +1,260 @@
+#include "view/qt/qt_file_target.h"
+
+#include <cmath>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "platform/crt.h"
+#include "view/print_info.h"
+#include "view/qt/qt_dc.h"
+
+namespace wyn {
+
+namespace {
+
+// The PDF's own coordinate grid; text and lines are placed in fractions of
+// it anyway, so this only bounds rounding.
+constexpr int kPdfDpi = 1200;
+// One SVG user unit is one logical unit, 0.1 mm.
+constexpr int kSvgDpi = 254;
+
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+struct CQtFileTarget::Impl {
+  CQtDC dc;
+  QPainter painter;
+  std::unique_ptr<QSaveFile> pdfFile;
+  std::unique_ptr<QPdfWriter> pdf;
+  QImage image;
+  QBuffer svgBuffer;
+  std::unique_ptr<QSvgGenerator> svg;
+};
+
+PaperSize PaperA4() { return {"a4", {2100, 2970}, {1980, 2870}}; }
+
+PaperSize PaperLetter() { return {"letter", {2159, 2794}, {2032, 2667}}; }
+
+bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat) {
+  const std::string ext = strPath.size() >= 4 ? strPath.substr(strPath.size() - 4) : std::string();
+  if (EqualsNoCase(ext, ".pdf"))
+    *pFormat = PageFormat::pdf;
+  else if (EqualsNoCase(ext, ".png"))
+    *pFormat = PageFormat::png;
+  else if (EqualsNoCase(ext, ".svg"))
+    *pFormat = PageFormat::svg;
+  else
+    return false;
+  return true;
+}
+
+std::string PagePath(const std::string& strPath, unsigned nPage) {
+  const size_t slash = strPath.find_last_of('/');
+  const size_t dot = strPath.find_last_of('.');
+  const bool bHasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = bHasExtension ? strPath.substr(0, dot) : strPath;
+  const std::string ext = bHasExtension ? strPath.substr(dot) : std::string();
+  return stem + "-" + std::to_string(nPage) + ext;
+}
+
+CQtFileTarget::CQtFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
+    : m_strPath(std::move(strPath)), m_format(format), m_paper(std::move(paper)), m_nDpi(nDpi),
+      m_pImpl(std::make_unique<Impl>()) {}
+
+CQtFileTarget::~CQtFileTarget() {
+  if (m_pImpl->painter.isActive())
+    AbortJob();
+}
+
+PageExtent CQtFileTarget::PrintableArea(int nOrientation) const {
+  const PageExtent p = m_paper.printable;
+  return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
+}
+
+PageExtent CQtFileTarget::PaperExtent() const {
+  const PageExtent p = m_paper.paper;
+  return m_nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
+}
+
+CDC* CQtFileTarget::GetDC() { return &m_pImpl->dc; }
+
+bool CQtFileTarget::StartJob(const std::string& strJobName) {
+  m_strJobName = strJobName;
+  m_nPagesStarted = 0;
+  m_files.clear();
+  m_strError.clear();
+  if (m_format == PageFormat::pdf) {
+    m_pImpl->pdfFile = std::make_unique<QSaveFile>(ToQString(m_strPath));
+    if (!m_pImpl->pdfFile->open(QIODevice::WriteOnly)) {
+      m_strError = m_strPath + ": " + m_pImpl->pdfFile->errorString().toStdString();
+      m_pImpl->pdfFile.reset();
+      return false;
+    }
+    m_pImpl->pdf = std::make_unique<QPdfWriter>(m_pImpl->pdfFile.get());
+    m_pImpl->pdf->setResolution(kPdfDpi);
+    m_pImpl->pdf->setCreator(QStringLiteral("WYN Print"));
+    m_pImpl->pdf->setTitle(ToQString(strJobName));
+    const QPageSize size = m_paper.strName == "a4"       ? QPageSize(QPageSize::A4)
+                           : m_paper.strName == "letter" ? QPageSize(QPageSize::Letter)
+                                                         : QPageSize(QSizeF(m_paper.paper.cx / 10.0,
+                                                                            m_paper.paper.cy / 10.0),
+                                                                     QPageSize::Millimeter);
+    const QPageLayout layout(size,
+                             m_nOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0));
+    if (!m_pImpl->pdf->setPageLayout(layout)) {
+      m_strError = m_strPath + ": the page layout was not accepted";
+      m_pImpl->pdf.reset();
+      m_pImpl->pdfFile->cancelWriting();
+      m_pImpl->pdfFile.reset();
+      return false;
+    }
+    return true;
+  }
+  // Page files are written one by one; the folder must take them.
+  const QFileInfo info(ToQString(m_strPath));
+  const QFileInfo folder(info.absolutePath());
+  if (!folder.isDir() || !folder.isWritable()) {
+    m_strError = info.absolutePath().toStdString() + ": not a writable folder";
+    return false;
+  }
+  return true;
+}
+
+bool CQtFileTarget::StartPage(unsigned nPage) {
+  Impl& d = *m_pImpl;
+  const PageExtent paper = PaperExtent();
+  const PageExtent printable = PrintableArea(m_nOrientation);
+  // The printable area sits in the middle of the sheet.
+  const double marginX = (paper.cx - printable.cx) / 2.0;
+  const double marginY = (paper.cy - printable.cy) / 2.0;
+  double dpi = m_nDpi;
+  switch (m_format) {
+  case PageFormat::pdf:
+    if (m_nPagesStarted == 0 ? !d.painter.begin(d.pdf.get()) : !d.pdf->newPage()) {
+      m_strError = "page " + std::to_string(nPage) + " of " + m_strPath + " could not be started";
+      return false;
+    }
+    dpi = kPdfDpi;
+    break;
+  case PageFormat::png: {
+    const int widthPx = static_cast<int>(std::lround(paper.cx * m_nDpi / 254.0));
+    const int heightPx = static_cast<int>(std::lround(paper.cy * m_nDpi / 254.0));
+    d.image = QImage(widthPx, heightPx, QImage::Format_RGB32);
+    if (d.image.isNull()) {
+      m_strError = "no memory for a page of " + std::to_string(widthPx) + " x " + std::to_string(heightPx) + " pixels";
+      return false;
+    }
+    const int dotsPerMeter = static_cast<int>(std::lround(m_nDpi / 0.0254));
+    d.image.setDotsPerMeterX(dotsPerMeter);
+    d.image.setDotsPerMeterY(dotsPerMeter);
+    d.image.fill(Qt::white);
+    if (!d.painter.begin(&d.image)) {
+      m_strError = "page " + std::to_string(nPage) + " could not be started";
+      return false;
+    }
+    break;
+  }
+  case PageFormat::svg:
+    d.svgBuffer.close();
+    d.svgBuffer.setData(QByteArray());
+    d.svgBuffer.open(QIODevice::WriteOnly);
+    d.svg = std::make_unique<QSvgGenerator>();
+    d.svg->setOutputDevice(&d.svgBuffer);
+    d.svg->setResolution(kSvgDpi);
+    d.svg->setSize(QSize(paper.cx, paper.cy));
+    d.svg->setViewBox(QRect(0, 0, paper.cx, paper.cy));
+    d.svg->setTitle(ToQString(m_strJobName));
+    if (!d.painter.begin(d.svg.get())) {
+      m_strError = "page " + std::to_string(nPage) + " could not be started";
+      return false;
+    }
+    // A drawing has no paper of its own: paint the sheet.
+    d.painter.fillRect(QRect(0, 0, paper.cx, paper.cy), Qt::white);
+    dpi = kSvgDpi;
+    break;
+  }
+  ++m_nPagesStarted;
+  d.dc.Attach(&d.painter, dpi, QPointF(marginX * dpi / 254.0, marginY * dpi / 254.0));
+  d.dc.StartBlankPage();
+  return true;
+}
+
+bool CQtFileTarget::EndPage() {
+  Impl& d = *m_pImpl;
+  if (m_format == PageFormat::pdf)
+    return true;
+  d.dc.Detach();
+  d.painter.end();
+  const std::string path = PagePath(m_strPath, m_nPagesStarted);
+  QSaveFile file(ToQString(path));
+  bool bWritten = file.open(QIODevice::WriteOnly);
+  if (bWritten) {
+    if (m_format == PageFormat::png)
+      bWritten = d.image.save(&file, "PNG");
+    else
+      bWritten = file.write(d.svgBuffer.data()) == d.svgBuffer.data().size();
+  }
+  bWritten = bWritten && file.commit();
+  d.image = QImage();
+  d.svg.reset();
+  if (!bWritten) {
+    m_strError = path + ": " + file.errorString().toStdString();
+    return false;
+  }
+  m_files.push_back(path);
+  return true;
+}
+
+bool CQtFileTarget::EndJob() {
+  Impl& d = *m_pImpl;
+  d.dc.Detach();
+  if (m_format != PageFormat::pdf)
+    return true;
+  if (d.painter.isActive())
+    d.painter.end();
+  d.pdf.reset();
+  bool bOk = true;
+  if (m_nPagesStarted == 0) {
+    d.pdfFile->cancelWriting();
+  } else if (!d.pdfFile->commit()) {
+    m_strError = m_strPath + ": " + d.pdfFile->errorString().toStdString();
+    bOk = false;
+  } else {
+    m_files.push_back(m_strPath);
+  }
+  d.pdfFile.reset();
+  return bOk;
+}
+
+void CQtFileTarget::AbortJob() {
+  Impl& d = *m_pImpl;
+  d.dc.Detach();
+  if (d.painter.isActive())
+    d.painter.end();
+  d.pdf.reset();
+  if (d.pdfFile) {
+    d.pdfFile->cancelWriting();
+    d.pdfFile.reset();
+  }
+  d.svg.reset();
+  d.image = QImage();
+  // A job that did not finish leaves no partial output behind.
+  for (const std::string& file : m_files)
+    QFile::remove(ToQString(file));
+  m_files.clear();
+}
+
+} // namespace wyn

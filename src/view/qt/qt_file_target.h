@@ -1,0 +1,82 @@
+// Print targets that write the pages of a job to files: one PDF document,
+// or one PNG image or SVG drawing per page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "view/print_loop.h"
+
+namespace wyn {
+
+enum class PageFormat { pdf, png, svg };
+
+// A sheet of paper in portrait: its size and the printable area centred on
+// it, both in 0.1 mm.
+struct PaperSize {
+  std::string strName; // "a4" or "letter"
+  PageExtent paper;
+  PageExtent printable;
+};
+
+// A4, 2100 x 2970, printable 1980 x 2870 (6 mm side and 5 mm top and bottom
+// margins).
+PaperSize PaperA4();
+// US Letter, 2159 x 2794, printable 2032 x 2667 (a quarter inch all round).
+PaperSize PaperLetter();
+
+// The format a file name's extension (.pdf, .png, .svg, any case) names;
+// false for any other.
+bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat);
+
+// Path of page nPage of a job written one file per page: the extension of
+// strPath is kept and "-N" put before it (out.png gives out-1.png, out-2.png).
+std::string PagePath(const std::string& strPath, unsigned nPage);
+
+class CQtFileTarget : public PrintTarget {
+public:
+  // strPath is the PDF file, or the pattern of the page files for PNG and
+  // SVG (see PagePath). nDpi is the resolution of PNG pages. A
+  // QGuiApplication must exist while the target draws.
+  CQtFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi = 150);
+  ~CQtFileTarget() override;
+
+  bool HasPrinter() const override { return true; }
+  void SetOrientation(int nOrientation) override { m_nOrientation = nOrientation; }
+  int GetOrientation() const override { return m_nOrientation; }
+  PageExtent PrintableArea(int nOrientation) const override;
+  bool CreateDC() override { return true; }
+  CDC* GetDC() override;
+
+  // Refuses when the output cannot be created (unwritable file or folder).
+  bool StartJob(const std::string& strJobName) override;
+  bool StartPage(unsigned nPage) override;
+  bool EndPage() override;
+  // A job that ended without a page writes no file.
+  bool EndJob() override;
+  // Removes what the job wrote so far.
+  void AbortJob() override;
+
+  // The files the last job wrote, in page order.
+  const std::vector<std::string>& GetFilesWritten() const { return m_files; }
+  // Why the device refused or failed, for the last job.
+  const std::string& GetError() const { return m_strError; }
+
+private:
+  struct Impl;
+  PageExtent PaperExtent() const;
+
+  std::string m_strPath;
+  PageFormat m_format;
+  PaperSize m_paper;
+  int m_nDpi;
+  int m_nOrientation = 1;
+  std::string m_strJobName;
+  unsigned m_nPagesStarted = 0;
+  std::vector<std::string> m_files;
+  std::string m_strError;
+  std::unique_ptr<Impl> m_pImpl;
+};
+
+} // namespace wyn
