@@ -12,6 +12,9 @@
 #include "bill/bill.h"
 #include "platform/crt.h"
 
+// This file replaces the global operator new and delete with malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // Heap accounting: every allocation's usable size, with the peak, so that the
 // memory a bill costs per line can be read off.
 namespace {
