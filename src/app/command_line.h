@@ -1,0 +1,26 @@
+// The program's command line: its whole tail, after the program name, is one
+// path. There are no options, so words such as "-platform" belong to the path
+// and never reach the toolkit.
+#pragma once
+
+#include <string>
+
+namespace wyn {
+
+// argv[1] to argv[argc - 1] joined by single blanks (empty when argc < 2).
+std::string JoinCommandLine(int argc, const char* const* argv);
+
+// The tail with leading blanks (spaces and tabs) removed; empty means the
+// program was started without a path.
+std::string TrimCommandLine(const std::string& tail);
+
+// The document path a non-empty trimmed tail names:
+// - a double quote at its very start is skipped, and the path ends before the
+//   last double quote of what remains (so "/my bills/Jul13.mbf" works);
+// - a relative path is made absolute against currentDir (an absolute folder)
+//   and "." and ".." are resolved by name;
+// - when the path is a symbolic link, the link's target (followed to its end)
+//   is used, as long as that target exists; a dangling link stays as it is.
+std::string DocumentPathFromTail(const std::string& tail, const std::string& currentDir);
+
+} // namespace wyn

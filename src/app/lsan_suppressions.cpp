@@ -1,0 +1,18 @@
+// Under LeakSanitizer (the asan build): what the system's font configuration
+// and message bus libraries allocate once and keep for the life of the
+// process (Qt opens both on a desktop) is not a leak of ours. Linked into
+// the programs and tests that draw text through Qt.
+
+extern "C" const char* __lsan_default_suppressions();
+
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
+}
+
+// The list of suppressions used is not news on every exit.
+extern "C" const char* __lsan_default_options();
+
+extern "C" __attribute__((used)) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

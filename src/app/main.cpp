@@ -1,0 +1,51 @@
+// wynprint: opens the month's bill named by the whole command line, shows its
+// summary and prints its reports.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include <QApplication>
+
+#include "app/command_line.h"
+#include "app/font_warmup.h"
+#include "app/wynprint_app.h"
+
+int main(int argc, char** argv) {
+  try {
+    // The tail is one path, taken before the toolkit could read words such
+    // as -platform or -style out of it.
+    const std::string tail = wyn::JoinCommandLine(argc, argv);
+    std::error_code ec;
+    const std::string currentDir = std::filesystem::current_path(ec).string();
+
+    wyn::CWynPrintApp::Options options;
+    const char* trace = std::getenv("WYN_TRACE_STARTUP");
+    options.bTraceStartup = trace && std::strcmp(trace, "1") == 0;
+    wyn::CWynPrintApp theApp(options);
+    if (theApp.PrepareInstance(tail, currentDir) == wyn::CWynPrintApp::StartStep::quit)
+      return theApp.ExitInstance();
+
+    // The fonts load while the toolkit connects to the display.
+    wyn::CFontConfigWarmUp fonts;
+    // The toolkit sees the program name only.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    fonts.Join();
+    QApplication::setApplicationName("WYN Print");
+    QApplication::setDesktopFileName("wynprint");
+    // The menu stays in the window, as the program's keys and size expect,
+    // never in a desktop-wide menu bar.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    if (theApp.InitInstance())
+      QApplication::exec();
+    return theApp.ExitInstance();
+  } catch (const std::exception& e) {
+    // The program ends as it always does; the cause goes to the terminal.
+    std::fprintf(stderr, "wynprint: %s\n", e.what());
+    return 0;
+  }
+}

@@ -1,0 +1,88 @@
+// The application: start-up on the command-line path, the main window, the
+// About box and the print commands. Start-up runs in two steps so that a
+// path that opens nothing ends the program before any window system is
+// touched: PrepareInstance needs no toolkit, InitInstance needs the
+// QApplication.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QObject>
+
+class QWidget;
+
+#include "app/desktop_integration.h"
+#include "view/print_loop.h"
+
+namespace wyn {
+
+class CMainFrame;
+class CWynPrintDoc;
+class CWynPrintView;
+
+// The two messages the program can show, with their caption.
+constexpr const char* kAppTitle = "WYN Print";
+constexpr const char* kFailedToCreateDoc = "Failed to create empty document.";
+constexpr const char* kCouldNotStartPrintJob = "Could not start print job.";
+
+class CWynPrintApp : public QObject {
+  Q_OBJECT
+public:
+  struct Options {
+    std::string strSettingsPath;  // empty: the user's profile
+    bool bRegisterDesktop = true; // register the bill type for this user
+    bool bTraceStartup = false;   // after the first paint, report the time and quit
+  };
+
+  explicit CWynPrintApp(Options options);
+  ~CWynPrintApp() override;
+
+  enum class StartStep {
+    showWindow,          // InitInstance shows the main window
+    showSettingsFailure, // InitInstance shows the settings failure and quits
+    quit,                // nothing to show: the program ends with exit code 0
+  };
+
+  // Registers the bill type with the desktop (failures are ignored), creates
+  // the document with its settings and opens the path the command-line tail
+  // names (an empty document when the tail is empty). strCurrentDir is the
+  // absolute folder relative paths are taken from.
+  StartStep PrepareInstance(const std::string& strTail, const std::string& strCurrentDir);
+
+  // Needs the QApplication. Shows what PrepareInstance decided: the main
+  // window (returns true: run the event loop) or the settings failure
+  // message (returns false once it is closed).
+  bool InitInstance();
+  // The exit code: 0 in every path.
+  int ExitInstance() const { return 0; }
+
+  CWynPrintDoc* GetDocument() const { return m_pDoc.get(); }
+  CWynPrintView* GetView() const { return m_pView.get(); }
+  CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+  const DesktopRegistrationResult& GetRegistration() const { return m_registration; }
+
+  // Runs a menu command by its id.
+  void OnCommand(int nCommand);
+  // Shows the About box modally.
+  void OnAppAbout();
+  // Prints a report on the current printer, with the main window disabled
+  // and the printing window showing; a refused job shows "Could not start
+  // print job.".
+  PrintJobResult OnPrint(int nReportKind);
+  // The job part of OnPrint on a target of the caller's; progress is the
+  // printing window the target reports to, hidden when the job ends.
+  PrintJobResult RunPrint(int nReportKind, PrintTarget& target, QWidget& progress);
+
+private:
+  void OnFirstPaint();
+
+  Options m_options;
+  StartStep m_step = StartStep::quit;
+  DesktopRegistrationResult m_registration;
+  std::unique_ptr<CWynPrintDoc> m_pDoc;
+  std::unique_ptr<CWynPrintView> m_pView;
+  std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+} // namespace wyn

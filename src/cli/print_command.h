@@ -1,0 +1,31 @@
+// The print command of wynprint-cli: runs one report of a bill as a print
+// job on the current printer through CUPS, as the desktop program's Print
+// menu does, without a window.
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace wyn {
+
+struct PrintOptions {
+  std::string strBillPath;
+  std::string strReport;       // invoice, receipt, connections, month, year
+  std::string strSettingsPath; // empty: the default profile
+};
+
+// Adds "print" to app. The command runs at the end of app's parse with the
+// global --settings value (settingsPath, read then) and ends the parse with
+// CLI::RuntimeError carrying its exit code.
+void AddPrintCommand(CLI::App& app, const std::string& settingsPath);
+
+// Prints as options say on the default CUPS destination. On success prints
+// the printer, the CUPS job id and the page count on stdout and returns 0;
+// a missing printer, a refused or failed job or an unopenable bill are
+// reported on stderr and return 1.
+int RunPrint(const PrintOptions& options);
+
+} // namespace wyn

@@ -1,0 +1,253 @@
+// Start-up of the application: what it shows, and the one message of its
+// own framework kind it can show at start.
+#include "app/wynprint_app.h"
+
+#include <filesystem>
+
+#include <functional>
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/main_frame.h"
+#include "app/print_progress.h"
+#include "app_test_util.h"
+#include "document/wynprint_doc.h"
+#include "platform/crt.h"
+#include "view/recording_dc.h"
+#include "view/summary.h"
+#include "view/wynprint_view.h"
+
+namespace wyn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WynPrintAppTest : public testing::Test {
+protected:
+  void SetUp() override {
+    test::QtApp();
+    test::WriteFile(m_dir.Path("billing.ini"), "[ZANIP]\nEnable=1\n");
+  }
+  std::unique_ptr<CWynPrintApp> MakeApp(const std::string& settings) {
+    CWynPrintApp::Options options;
+    options.strSettingsPath = settings;
+    options.bRegisterDesktop = false;
+    return std::make_unique<CWynPrintApp>(options);
+  }
+  test::TempDir m_dir;
+};
+
+TEST_F(WynPrintAppTest, BadSettingsShowTheFrameworkMessage) {
+  test::WriteFile(m_dir.Path("bad.ini"), "[Auto]\nLast=01/13/1990\n");
+  // The settings must really be refused, or this test shows nothing.
+  ASSERT_ANY_THROW(CWynPrintDoc doc(m_dir.Path("bad.ini")));
+  auto app = MakeApp(m_dir.Path("bad.ini"));
+  EXPECT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()),
+            CWynPrintApp::StartStep::showSettingsFailure);
+  std::string title;
+  std::string text;
+  QTimer::singleShot(50, [&] {
+    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(pBox, nullptr);
+    title = pBox->windowTitle().toStdString();
+    text = pBox->text().toStdString();
+    pBox->accept();
+  });
+  EXPECT_FALSE(app->InitInstance());
+  EXPECT_EQ(title, "WYN Print");
+  EXPECT_EQ(text, "Failed to create empty document.");
+  EXPECT_EQ(app->GetMainFrame(), nullptr);
+  EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+TEST_F(WynPrintAppTest, NeitherFileMeansNoWindow) {
+  auto app = MakeApp(m_dir.Path("billing.ini"));
+  EXPECT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::quit);
+  EXPECT_FALSE(app->InitInstance());
+  EXPECT_EQ(app->GetMainFrame(), nullptr);
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(WynPrintAppTest, ArchiveAloneOpensTheMonth) {
+  // The path may name either file of the pair; only the archive is there.
+  fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "x.txt");
+  test::WriteFile(m_dir.Path("Jul13.iuf"), "");
+  auto app = MakeApp(m_dir.Path("billing.ini"));
+  EXPECT_EQ(app->PrepareInstance("\"Jul13.mbf\"", m_dir.Get().string()),
+            CWynPrintApp::StartStep::showWindow);
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_EQ(app->GetDocument()->GetPathName(), m_dir.Path("Jul13.mbf"));
+  EXPECT_EQ(app->GetMainFrame()->windowTitle().toStdString(), "Jul13.mbf - WYN Print");
+}
+
+TEST_F(WynPrintAppTest, WithoutPathTheSummarySaysThereIsNoBill) {
+  auto app = MakeApp(m_dir.Path("billing.ini"));
+  EXPECT_EQ(app->PrepareInstance("   ", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_EQ(app->GetDocument()->m_pBill, nullptr);
+  const auto rows = SummaryRows(nullptr, *app->GetDocument()->m_pSettings);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].strText, "No bill open");
+}
+
+TEST_F(WynPrintAppTest, NoPrinterPrintsNothingAndSaysNothing) {
+  fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "Jul13.mbf");
+  setenv("CUPS_SERVER", m_dir.Path("no-cups.sock").c_str(), 1);
+  unsetenv("PRINTER");
+  unsetenv("LPDEST");
+  setenv("HOME", m_dir.Get().c_str(), 1);
+  auto app = MakeApp(m_dir.Path("billing.ini"));
+  ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+  ASSERT_TRUE(app->InitInstance());
+  bool bModal = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (QWidget* pModal = QApplication::activeModalWidget()) {
+      bModal = true;
+      pModal->close();
+    }
+  });
+  timer.start(10);
+  for (int nKind : {reportInvoice, reportConnections, reportYearGraph}) {
+    const PrintJobResult result = app->OnPrint(nKind);
+    EXPECT_EQ(result.outcome, PrintOutcome::notPrepared) << nKind;
+    EXPECT_EQ(result.nPages, 0u);
+  }
+  test::ProcessEventsFor(30);
+  EXPECT_FALSE(bModal);
+  EXPECT_TRUE(app->GetMainFrame()->isEnabled());
+}
+
+// A printer that keeps nothing and tells the test about each page.
+class FakePrinter : public PrintTarget {
+public:
+  explicit FakePrinter(CPrintProgressDialog& progress) : m_progress(progress) {}
+  bool HasPrinter() const override { return true; }
+  void SetOrientation(int nOrientation) override { m_nOrientation = nOrientation; }
+  int GetOrientation() const override { return m_nOrientation; }
+  PageExtent PrintableArea(int) const override { return {1980, 2870}; }
+  bool CreateDC() override { return true; }
+  CDC* GetDC() override { return &m_dc; }
+  bool StartJob(const std::string& strJobName) override {
+    m_strJobName = strJobName;
+    return m_bAccept;
+  }
+  bool StartPage(unsigned nPage) override {
+    if (onPage)
+      onPage(nPage);
+    return true;
+  }
+  bool EndPage() override { return true; }
+  bool EndJob() override {
+    m_bEnded = true;
+    return true;
+  }
+  void AbortJob() override { m_bAborted = true; }
+  bool CancelRequested() override { return m_progress.CancelRequested(); }
+  void ShowProgress(const std::string& strJobName, unsigned nPage) override {
+    m_progress.ShowPage(strJobName, {"test", "testfile:/jobs"}, nPage);
+  }
+
+  std::function<void(unsigned)> onPage;
+  bool m_bAccept = true;
+  bool m_bEnded = false;
+  bool m_bAborted = false;
+  std::string m_strJobName;
+
+private:
+  CPrintProgressDialog& m_progress;
+  CRecordingDC m_dc;
+  int m_nOrientation = 0;
+};
+
+class PrintJobTest : public WynPrintAppTest {
+protected:
+  void SetUp() override {
+    WynPrintAppTest::SetUp();
+    // A month of short calls, several connections pages long.
+    std::string bill = "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n"
+                       "Mr J Smith  | Account 1234\n";
+    for (int i = 0; i < 300; ++i)
+      bill += FormatC("Mon %02d Jul 13 %02d:%02d     1 dialup   cheap     0.01\n", 1 + i / 12,
+                      i % 12 + 8, 0);
+    test::WriteFile(m_dir.Path("Jul13.mbf"), bill);
+    m_app = MakeApp(m_dir.Path("billing.ini"));
+    ASSERT_EQ(m_app->PrepareInstance("Jul13.mbf", m_dir.Get().string()),
+              CWynPrintApp::StartStep::showWindow);
+    ASSERT_TRUE(m_app->InitInstance());
+    test::ProcessEventsFor(20);
+  }
+  std::unique_ptr<CWynPrintApp> m_app;
+};
+
+TEST_F(PrintJobTest, WindowIsDisabledAndProgressShownWhileTheJobRuns) {
+  CMainFrame* pFrame = m_app->GetMainFrame();
+  CPrintProgressDialog progress(pFrame);
+  FakePrinter printer(progress);
+  std::vector<std::string> pages;
+  printer.onPage = [&](unsigned nPage) {
+    EXPECT_FALSE(pFrame->isEnabled()) << nPage;
+    EXPECT_TRUE(progress.isVisible()) << nPage;
+    EXPECT_TRUE(progress.GetCancelButton()->isEnabled()) << nPage;
+    pages.push_back(progress.GetPageLabel()->text().toStdString());
+    // The window cannot be closed in the middle of a job.
+    pFrame->close();
+    EXPECT_TRUE(pFrame->isVisible());
+  };
+  const PrintJobResult result = m_app->RunPrint(reportConnections, printer, progress);
+  EXPECT_EQ(result.outcome, PrintOutcome::completed);
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(pages[0], "Page 1");
+  EXPECT_EQ(pages[1], "Page 2");
+  EXPECT_EQ(printer.m_strJobName, "Jul13.mbf");
+  EXPECT_TRUE(printer.m_bEnded);
+  EXPECT_TRUE(pFrame->isEnabled());
+  EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(PrintJobTest, CancelAbortsTheJob) {
+  CPrintProgressDialog progress(m_app->GetMainFrame());
+  FakePrinter printer(progress);
+  unsigned nLastPage = 0;
+  printer.onPage = [&](unsigned nPage) {
+    nLastPage = nPage;
+    if (nPage == 2)
+      QTest::mouseClick(progress.GetCancelButton(), Qt::LeftButton);
+  };
+  const PrintJobResult result = m_app->RunPrint(reportConnections, printer, progress);
+  EXPECT_EQ(result.outcome, PrintOutcome::aborted);
+  EXPECT_TRUE(result.bCancelled);
+  EXPECT_EQ(nLastPage, 2u);
+  EXPECT_TRUE(printer.m_bAborted);
+  EXPECT_FALSE(printer.m_bEnded);
+  EXPECT_TRUE(m_app->GetMainFrame()->isEnabled());
+}
+
+TEST_F(PrintJobTest, RefusedJobShowsTheFrameworkMessage) {
+  CPrintProgressDialog progress(m_app->GetMainFrame());
+  FakePrinter printer(progress);
+  printer.m_bAccept = false;
+  std::string title;
+  std::string text;
+  QTimer::singleShot(50, [&] {
+    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(pBox, nullptr);
+    title = pBox->windowTitle().toStdString();
+    text = pBox->text().toStdString();
+    pBox->accept();
+  });
+  const PrintJobResult result = m_app->RunPrint(reportInvoice, printer, progress);
+  EXPECT_EQ(result.outcome, PrintOutcome::refused);
+  EXPECT_EQ(title, "WYN Print");
+  EXPECT_EQ(text, "Could not start print job.");
+  EXPECT_FALSE(progress.isVisible());
+}
+
+} // namespace
+} // namespace wyn

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The desktop program as a person uses it, under a private X server: the
+# silent exit, the settings failure message, the main window and its size,
+# the menus by keyboard and mouse, the About box, the keys that do nothing,
+# and Exit. Screenshots go to OUTDIR.
+#
+# gui_test.sh WYNPRINT SOURCE_DIR OUTDIR
+source "$(dirname "$0")/lib.sh"
+
+WYNPRINT=$1
+SOURCE_DIR=$2
+e2e_setup "$3"
+
+bills="$E2E_TMP/bills"
+mkdir -p "$bills"
+cp "$SOURCE_DIR/examples/Jul13.mbf" "$bills/"
+write_settings "$bills"
+sum_before=$(cd "$bills" && md5sum *)
+
+# --- neither file of the month: no window, no message, exit code 0
+rc=0
+timeout 20 "$WYNPRINT" "$bills/Aug13.mbf" >"$E2E_TMP/missing.out" 2>&1 || rc=$?
+check "missing bill exits with 0" test "$rc" -eq 0
+check "missing bill says nothing" test ! -s "$E2E_TMP/missing.out"
+check "missing bill shows no window" bash -c '! xdotool search --name "WYN Print" >/dev/null 2>&1'
+
+# --- settings that cannot be loaded: the framework's message, then exit 0
+cp "$HOME/.config/ZAN/billing.ini" "$E2E_TMP/good.ini"
+printf '[Auto]\nLast=01/13/1990\n' >"$HOME/.config/ZAN/billing.ini"
+"$WYNPRINT" "$bills/Jul13.mbf" >/dev/null 2>&1 &
+app=$!
+E2E_PIDS+=($app)
+if box=$(wait_window '^WYN Print$'); then
+  check "settings failure message shown" true
+  import -window "$box" "$E2E_OUT/settings-failure.png"
+  keys "$box" Return
+else
+  check "settings failure message shown" false
+fi
+rc=0
+timeout 10 tail --pid=$app -f /dev/null || true
+wait $app || rc=$?
+check "settings failure exits with 0" test "$rc" -eq 0
+cp "$E2E_TMP/good.ini" "$HOME/.config/ZAN/billing.ini"
+
+# --- the main window on the sample bill
+"$WYNPRINT" "$bills/Jul13.mbf" >"$E2E_TMP/app.out" 2>&1 &
+app=$!
+E2E_PIDS+=($app)
+main=$(wait_window '^Jul13.mbf - WYN Print$') || { echo "FAILED: main window"; exit 1; }
+size_is() { test "$(window_size "$main")" = "$1"; }
+check "main window is 500 x 150 once shown" wait_for 5 size_is 500x150
+sleep 0.3
+import -window "$main" "$E2E_OUT/main-window.png"
+check "main window screenshot" test -s "$E2E_OUT/main-window.png"
+origin=$(window_origin "$main")
+
+# The About box by its mnemonics, closed with Escape.
+keys "$main" alt+p a
+if about=$(wait_window '^About WYN Print$'); then
+  check "About opens from Print, About" true
+  sleep 0.3
+  import -window "$about" "$E2E_OUT/about-box.png"
+  read -r ax ay <<<"$(window_origin "$about" | tr , ' ')"
+  read -r aw ah <<<"$(window_size "$about" | tr x ' ')"
+  read -r mx my <<<"$(tr , ' ' <<<"$origin")"
+  # Centred on the main window, to a pixel.
+  check "About centred on the main window" \
+    test $(((2 * ax + aw) - (2 * mx + 500))) -ge -2 -a $(((2 * ax + aw) - (2 * mx + 500))) -le 2 \
+    -a $(((2 * ay + ah) - (2 * my + 150))) -ge -2 -a $(((2 * ay + ah) - (2 * my + 150))) -le 2
+  keys "$about" Escape
+  check "Escape closes About" wait_gone '^About WYN Print$' 5
+else
+  check "About opens from Print, About" false
+fi
+
+# Again, closed by a mouse click on OK (bottom right of the box).
+keys "$main" alt+p a
+if about=$(wait_window '^About WYN Print$'); then
+  read -r aw ah <<<"$(window_size "$about" | tr x ' ')"
+  xdotool mousemove --window "$about" $((aw * 204 / 234)) $((ah * 80 / 93)) click 1
+  check "OK closes About" wait_gone '^About WYN Print$' 5
+fi
+
+# Dragged to another size, the window snaps back with its corner in place.
+xdotool windowsize "$main" 800 400
+sleep 0.3
+check "resized window snaps to 500 x 150" wait_for 5 size_is 500x150
+check "resize keeps the top-left corner" test "$(window_origin "$main")" = "$origin"
+
+# Keys of the accelerator table: nothing opens, prints or writes.
+windows_before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort | tr '\n' ' ')
+keys "$main" ctrl+n ctrl+o ctrl+s ctrl+p ctrl+z alt+BackSpace ctrl+x shift+Delete ctrl+c \
+  ctrl+Insert ctrl+v shift+Insert F6 shift+F6
+sleep 0.5
+windows_after=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort | tr '\n' ' ')
+check "accelerator keys open no window" test "$windows_before" = "$windows_after"
+check "accelerator keys change no bill file" test "$(cd "$bills" && md5sum *)" = "$sum_before"
+check "program still runs after the keys" kill -0 "$app"
+
+# Exit, on the menu bar itself, by a mouse click.
+xdotool mousemove --window "$main" 62 9 click 1
+rc=0
+timeout 10 tail --pid=$app -f /dev/null || true
+kill -0 "$app" 2>/dev/null && { echo "still running"; kill "$app"; }
+wait $app || rc=$?
+check "Exit ends the program with 0" test "$rc" -eq 0
+check "the program printed nothing" test ! -s "$E2E_TMP/app.out"
+
+# The per-user desktop registration made at start.
+check "desktop entry written" grep -q "^Exec=$(readlink -f "$WYNPRINT") %f$" \
+  "$HOME/.local/share/applications/wynprint.desktop"
+check "bill type written" test -f "$HOME/.local/share/mime/packages/wynprint.xml"
+check "bill type is the default" grep -q '^application/x-zanbil=wynprint.desktop;' "$HOME/.config/mimeapps.list"
+
+e2e_finish

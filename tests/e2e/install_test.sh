@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installation as a packager does it: cmake --install into a fresh prefix
+# puts the two programs, the desktop entry, the bill type, the icons and the
+# manual pages in place, and cpack builds a Debian package holding them.
+#
+# install_test.sh BUILD_DIR OUTDIR
+source "$(dirname "$0")/lib.sh"
+
+BUILD=$1
+E2E_OUT=$2
+mkdir -p "$E2E_OUT"
+E2E_TMP=$(mktemp -d /tmp/wyn-install-XXXXXX)
+trap e2e_cleanup EXIT
+prefix="$E2E_TMP/usr"
+
+cmake --install "$BUILD" --prefix "$prefix" >"$E2E_TMP/install.log"
+for file in bin/wynprint bin/wynprint-cli share/applications/wynprint.desktop \
+  share/mime/packages/wynprint.xml share/icons/hicolor/48x48/apps/wynprint.png \
+  share/icons/hicolor/256x256/apps/wynprint.png share/icons/hicolor/scalable/apps/wynprint.svg \
+  share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz; do
+  check "installed $file" test -s "$prefix/$file"
+done
+check "programs are executable" test -x "$prefix/bin/wynprint" -a -x "$prefix/bin/wynprint-cli"
+check "desktop entry opens bills" grep -qx 'MimeType=application/x-zanbil;' \
+  "$prefix/share/applications/wynprint.desktop"
+check "desktop entry passes the file" grep -qx 'Exec=wynprint %f' "$prefix/share/applications/wynprint.desktop"
+if command -v desktop-file-validate >/dev/null; then
+  check "desktop entry is valid" desktop-file-validate "$prefix/share/applications/wynprint.desktop"
+fi
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$prefix/share/mime" >/dev/null 2>&1
+  check "bill type takes *.mbf" grep -qx '50:application/x-zanbil:\*.mbf' "$prefix/share/mime/globs2"
+  check "bill type is named ZanBil Document" grep -q '<comment>ZanBil Document</comment>' \
+    "$prefix/share/mime/application/x-zanbil.xml"
+fi
+if command -v man >/dev/null; then
+  for page in wynprint wynprint-cli; do
+    check "manual page $page reads cleanly" bash -c \
+      "man --warnings -l '$prefix/share/man/man1/$page.1.gz' 2>&1 >/dev/null | (! grep -q .)"
+  done
+fi
+
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+  (cd "$E2E_TMP" && cpack --config "$BUILD/CPackConfig.cmake" -B "$E2E_TMP/package" >"$E2E_TMP/cpack.log" 2>&1) ||
+    cat "$E2E_TMP/cpack.log"
+  deb=$(ls "$E2E_TMP"/package/*.deb 2>/dev/null | head -1 || true)
+  check "cpack builds a .deb" test -n "$deb"
+  if [ -n "$deb" ]; then
+    listing=$(dpkg-deb -c "$deb")
+    for file in usr/bin/wynprint usr/bin/wynprint-cli usr/share/applications/wynprint.desktop \
+      usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz; do
+      check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
+    done
+    check "package depends on Qt and CUPS" bash -c \
+      "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q libcups2"
+  fi
+fi
+e2e_finish

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Printing as a person does it, through a real CUPS scheduler of the test's
+# own: every report from the Print menu, what reached the queue (pages,
+# orientation, texts), Cancel in the middle of a long job, a printer that
+# refuses jobs, no printer at all, and wynprint-cli print.
+#
+# print_test.sh WYNPRINT WYNPRINT_CLI SOURCE_DIR OUTDIR
+source "$(dirname "$0")/lib.sh"
+
+WYNPRINT=$1
+CLI=$2
+SOURCE_DIR=$3
+e2e_setup "$4"
+command -v python3 >/dev/null || e2e_skip "python3 is not installed"
+start_cups
+
+bills="$E2E_TMP/bills"
+mkdir -p "$bills" "$E2E_TMP/medium" "$E2E_TMP/long"
+cp "$SOURCE_DIR/examples/Jul13.mbf" "$bills/"
+python3 "$(dirname "$0")/make_bill.py" 150 "$E2E_TMP/medium/Jul13.mbf"
+python3 "$(dirname "$0")/make_bill.py" 6000 "$E2E_TMP/long/Jul13.mbf"
+write_settings "$bills"
+
+njobs=0
+# print_job NAME [--menu-open] KEYS...: chooses a report by the menu
+# mnemonics; sets JOB to the PDF that reached the queue.
+print_job() {
+  local name=$1
+  shift
+  if [ "$1" = --menu-open ]; then
+    # A menu is already open and has the keyboard: type into it.
+    shift
+    for key in "$@"; do xdotool key "$key"; sleep 0.15; done
+  else
+    keys "$main" "$@"
+  fi
+  njobs=$((njobs + 1))
+  if jobs_done "$njobs" 30; then
+    JOB=$(ls -t "$E2E_JOBS"/*.pdf | head -1)
+    cp "$JOB" "$E2E_OUT/$name.pdf"
+    check "$name reached the queue" true
+  else
+    check "$name reached the queue" false
+    JOB=/dev/null
+  fi
+}
+
+# has_text FILE TEXT: the PDF's text holds TEXT.
+has_text() { pdftotext -layout "$1" - | grep -qF -- "$2"; }
+rows() { pdftotext -layout -f "$2" -l "$2" "$1" - | grep -cE '^[A-Z][a-z]{2} +[0-9]+ Jul 2013' || true; }
+
+start_app() {
+  "$WYNPRINT" "$1" >>"$E2E_TMP/app.out" 2>&1 &
+  app=$!
+  E2E_PIDS+=($app)
+  main=$(wait_window '^Jul13.mbf - WYN Print$') || { echo "FAILED: main window"; exit 1; }
+  sleep 0.3
+}
+
+quit_app() {
+  keys "$main" alt+e
+  timeout 10 tail --pid=$app -f /dev/null || kill "$app"
+  local rc=0
+  wait "$app" || rc=$?
+  check "program ends with 0" test "$rc" -eq 0
+}
+
+# --- the five reports of the sample bill
+start_app "$bills/Jul13.mbf"
+print_job invoice alt+p b i
+check "invoice: job named after the document" grep -qx 'Jul13.mbf' "${JOB%.pdf}.title"
+check "invoice: one page" test "$(pdf_pages "$JOB")" = 1
+check "invoice: portrait" pdf_portrait "$JOB"
+check "invoice: title" has_text "$JOB" "Invoice for July 2013"
+check "invoice: total" has_text "$JOB" "23.49"
+
+# The Print menu opened with the mouse, the rest by its mnemonics.
+xdotool mousemove --window "$main" 23 9 click 1
+sleep 0.3
+print_job receipt --menu-open b r
+check "receipt: one page" test "$(pdf_pages "$JOB")" = 1
+check "receipt: title" has_text "$JOB" "Receipt for July 2013"
+
+print_job month-graph alt+p g m
+check "month graph: one page" test "$(pdf_pages "$JOB")" = 1
+check "month graph: landscape" pdf_landscape "$JOB"
+check "month graph: title" has_text "$JOB" "Graph of Connections for July 2013"
+
+# After a landscape job the next portrait report is portrait again.
+print_job connections alt+p b c
+check "connections: one page for five lines" test "$(pdf_pages "$JOB")" = 1
+check "connections: portrait after a landscape job" pdf_portrait "$JOB"
+check "connections: title" has_text "$JOB" "Connection Charges for July 2013"
+check "connections: every line" test "$(rows "$JOB" 1)" = 5
+
+print_job year-graph alt+p g y
+check "year graph: one page" test "$(pdf_pages "$JOB")" = 1
+check "year graph: landscape" pdf_landscape "$JOB"
+check "year graph: title" has_text "$JOB" "Graph of Connections for 2013"
+import -window "$main" "$E2E_OUT/main-after-printing.png"
+quit_app
+
+# --- a connections list over several pages: every line once, pages full
+start_app "$E2E_TMP/medium/Jul13.mbf"
+print_job connections-150 alt+p b c
+pages=$(pdf_pages "$JOB")
+total=0
+per_page=$(rows "$JOB" 1)
+full=true
+for p in $(seq "$pages"); do
+  n=$(rows "$JOB" "$p")
+  total=$((total + n))
+  [ "$p" -lt "$pages" ] && [ "$n" -ne "$per_page" ] && full=false
+  pdftotext -layout -f "$p" -l "$p" "$JOB" - | grep -q "Page $p\$" || full=false
+done
+check "connections: 150 lines over $pages pages" test "$total" = 150 -a "$pages" -ge 2
+check "connections: $(( (150 + per_page - 1) / per_page )) pages of $per_page rows, numbered" \
+  test "$full" = true -a "$pages" = $(( (150 + per_page - 1) / per_page ))
+quit_app
+
+# --- a long list: at most 100 pages; Cancel in the middle prints nothing
+start_app "$E2E_TMP/long/Jul13.mbf"
+print_job connections-long alt+p b c
+check "connections: stops after 100 pages" test "$(pdf_pages "$JOB")" = 100
+
+# The program is slowed down (stopped and continued in turn) so that a person
+# has the time to press Cancel while the pages are drawn.
+( while kill -STOP "$app" 2>/dev/null; do sleep 0.05; kill -CONT "$app" 2>/dev/null; sleep 0.01; done ) &
+throttle=$!
+E2E_PIDS+=($throttle)
+keys "$main" alt+p b c
+if progress=$(wait_window '^Printing$' 20); then
+  check "printing window shows" true
+  sleep 0.5
+  import -window "$progress" "$E2E_OUT/printing-window.png" || true
+  read -r pw ph <<<"$(window_size "$progress" | tr x ' ')"
+  xdotool mousemove --window "$progress" $((pw / 2)) $((ph - 24)) click 1
+  check "Cancel closes the printing window" wait_gone '^Printing$' 30
+else
+  check "printing window shows" false
+fi
+kill "$throttle" 2>/dev/null || true
+wait "$throttle" 2>/dev/null || true
+kill -CONT "$app" 2>/dev/null || true
+sleep 2
+check "cancelled job reached no printer" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
+check "cancelled job left nothing queued" test -z "$(lpstat -W not-completed -o)"
+# The window works again after the cancelled job.
+print_job invoice-after-cancel alt+p b i
+check "printing works after Cancel" has_text "$JOB" "Invoice for July 2013"
+quit_app
+
+# --- a printer that refuses jobs: the framework's message, nothing printed
+cupsreject test
+start_app "$bills/Jul13.mbf"
+keys "$main" alt+p b i
+if box=$(wait_window '^WYN Print$' 20); then
+  check "refused job: message shown" true
+  import -window "$box" "$E2E_OUT/could-not-start.png"
+  keys "$box" Return
+  wait_gone '^WYN Print$' 5 || true
+else
+  check "refused job: message shown" false
+fi
+cupsaccept test
+sleep 1
+check "refused job printed nothing" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
+quit_app
+
+# --- no printer at all: nothing printed, no message
+CUPS_SERVER="$E2E_TMP/nowhere.sock" start_app "$bills/Jul13.mbf"
+windows_before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort | tr '\n' ' ')
+keys "$main" alt+p b i
+sleep 1.5
+windows_after=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort | tr '\n' ' ')
+check "no printer: no window or message" test "$windows_before" = "$windows_after"
+check "no printer: nothing printed" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
+quit_app
+
+# --- the same jobs from the command line
+out=$("$CLI" print "$bills/Jul13.mbf" --report month 2>"$E2E_TMP/cli.err")
+njobs=$((njobs + 1))
+check "cli print: reports the job" grep -qE '^test-[0-9]+: 1 page$' <<<"$out"
+if jobs_done "$njobs" 30; then
+  JOB=$(ls -t "$E2E_JOBS"/*.pdf | head -1)
+  check "cli print: month graph in landscape" pdf_landscape "$JOB"
+else
+  check "cli print: job reached the queue" false
+fi
+rc=0
+CUPS_SERVER="$E2E_TMP/nowhere.sock" "$CLI" print "$bills/Jul13.mbf" --report invoice \
+  >/dev/null 2>"$E2E_TMP/cli.err" || rc=$?
+check "cli print without printer fails" test "$rc" -ne 0
+check "cli print names the missing printer" grep -q 'no printer' "$E2E_TMP/cli.err"
+
+check "the program printed nothing on its terminal" bash -c "! grep -v -e '^QStandardPaths' '$E2E_TMP/app.out'"
+e2e_finish
