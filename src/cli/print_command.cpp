@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -18,21 +17,9 @@
 
 namespace wyn {
 
-namespace {
-
-const std::map<std::string, int>& ReportNames() {
-  static const std::map<std::string, int> names = {
-      {"invoice", reportInvoice},   {"receipt", reportReceipt}, {"connections", reportConnections},
-      {"month", reportMonthGraph}, {"year", reportYearGraph},
-  };
-  return names;
-}
-
-} // namespace
-
 int RunPrint(const PrintOptions& options) {
-  const auto kind = ReportNames().find(options.strReport);
-  if (kind == ReportNames().end()) {
+  const int nKind = ReportKindFromName(options.strReport);
+  if (nKind < 0) {
     std::cerr << "wynprint-cli: unknown report " << options.strReport << "\n";
     return 1;
   }
@@ -78,7 +65,7 @@ int RunPrint(const PrintOptions& options) {
 
   CWynPrintView view(doc.get());
   CQtPrinterTarget target(printer);
-  const PrintJobResult result = view.PrintReport(kind->second, target);
+  const PrintJobResult result = view.PrintReport(nKind, target);
   switch (result.outcome) {
   case PrintOutcome::notPrepared:
     std::cerr << "wynprint-cli: " << printer->strName << ": the printer cannot be used";

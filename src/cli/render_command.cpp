@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -21,14 +20,6 @@
 namespace wyn {
 
 namespace {
-
-const std::map<std::string, int>& ReportNames() {
-  static const std::map<std::string, int> names = {
-      {"invoice", reportInvoice},   {"receipt", reportReceipt}, {"connections", reportConnections},
-      {"month", reportMonthGraph}, {"year", reportYearGraph},
-  };
-  return names;
-}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -151,8 +142,8 @@ int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& 
 } // namespace
 
 int RunRender(const RenderOptions& options) {
-  const auto kind = ReportNames().find(options.strReport);
-  if (kind == ReportNames().end()) {
+  const int nKind = ReportKindFromName(options.strReport);
+  if (nKind < 0) {
     std::cerr << "wynprint-cli: unknown report " << options.strReport << "\n";
     return 1;
   }
@@ -186,9 +177,9 @@ int RunRender(const RenderOptions& options) {
     return 1;
   CWynPrintView view(doc.get());
   if (bTrace)
-    return RenderTrace(options, view, *doc, kind->second);
+    return RenderTrace(options, view, *doc, nKind);
 #ifdef WYN_HAVE_QT
-  return RenderPages(options, format, view, *doc, kind->second);
+  return RenderPages(options, format, view, *doc, nKind);
 #else
   return 1;
 #endif

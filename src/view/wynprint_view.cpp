@@ -1,5 +1,7 @@
 #include "view/wynprint_view.h"
 
+#include <utility>
+
 #include "bill/bill.h"
 #include "document/wynprint_doc.h"
 #include "view/summary.h"
@@ -21,6 +23,17 @@ void CreateCourierFont(CFont& font, int nHeight, int nWeight) {
 }
 
 } // namespace
+
+int ReportKindFromName(std::string_view name) {
+  static constexpr std::pair<std::string_view, int> kNames[] = {
+      {"invoice", reportInvoice},     {"receipt", reportReceipt}, {"connections", reportConnections},
+      {"month", reportMonthGraph}, {"year", reportYearGraph},
+  };
+  for (const auto& [text, kind] : kNames)
+    if (name == text)
+      return kind;
+  return -1;
+}
 
 int ReportOrientation(int nReportKind) {
   return nReportKind == reportMonthGraph || nReportKind == reportYearGraph ? DMORIENT_LANDSCAPE

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "view/dc.h"
 #include "view/print_info.h"
@@ -35,6 +36,10 @@ constexpr unsigned kMaxConnectionsPages = 100;
 
 // Orientation a report kind prints in (DMORIENT_PORTRAIT or _LANDSCAPE).
 int ReportOrientation(int nReportKind);
+
+// The report kind of a command-line name ("invoice", "receipt",
+// "connections", "month", "year"), or -1.
+int ReportKindFromName(std::string_view name);
 
 class CWynPrintView {
 public:
