@@ -11,7 +11,9 @@ packages=(
   # the desktop program and the drawing back end
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   fontconfig fonts-liberation2
-  libcups2-dev
+  libcups2-dev libfontconfig-dev shared-mime-info
+  # the Debian package (cpack -G DEB)
+  dpkg-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   tzdata python3 locales
@@ -19,7 +21,7 @@ packages=(
   poppler-utils xvfb xdotool x11-utils imagemagick
   cups cups-bsd cups-client
   # the peers the benchmarks compare against
-  enscript ghostscript gnuplot-nox
+  enscript ghostscript gnuplot-nox hyperfine
 )
 
 missing=()

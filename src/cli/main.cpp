@@ -6,6 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/archive_commands.h"
+#include "cli/print_command.h"
+#include "cli/render_command.h"
 #include "document/bill_json.h"
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
@@ -126,6 +129,10 @@ int main(int argc, char** argv) {
   CLI::App* dump = app.add_subcommand("dump", "print the opened bill as JSON");
   dump->add_option("BILL", billPath, "the bill text (.mbf) or archive (.iuf)")->required();
   CLI::App* settingsCommand = app.add_subcommand("settings", "print the loaded settings as JSON");
+
+  wyn::AddArchiveCommands(app);
+  wyn::AddRenderCommand(app, settingsPath);
+  wyn::AddPrintCommand(app, settingsPath);
 
   CLI11_PARSE(app, argc, argv);
 

@@ -25,6 +25,7 @@ int CBill::LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiv
       return 0;
     if (!LoadArchive(file, pArchiveCause))
       return 0;
+    m_fInternetCharges = GetInternetCharges();
   }
 
   if (nWhat & loadText) {

@@ -74,7 +74,13 @@ bool CTextReader::Fill() {
     std::memmove(m_buffer, m_buffer + m_pos, m_end - m_pos);
   m_end -= m_pos;
   m_pos = 0;
-  const size_t n = m_file.Read(m_buffer + m_end, sizeof m_buffer - m_end);
+  size_t n;
+  if (m_pFile) {
+    n = m_pFile->Read(m_buffer + m_end, sizeof m_buffer - m_end);
+  } else {
+    n = m_memory.copy(m_buffer + m_end, sizeof m_buffer - m_end);
+    m_memory.remove_prefix(n);
+  }
   if (n == 0)
     m_bEof = true;
   m_end += n;

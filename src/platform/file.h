@@ -46,7 +46,9 @@ std::optional<int64_t> FileCreationTime(const std::string& path);
 // LF. Bytes after a NUL in a piece are not part of its text.
 class CTextReader {
 public:
-  explicit CTextReader(CReadFile& file) : m_file(file) {}
+  explicit CTextReader(CReadFile& file) : m_pFile(&file) {}
+  // Over bytes in memory, which must outlive the reader.
+  explicit CTextReader(std::string_view bytes) : m_memory(bytes) {}
 
   // Fills piece; false at end of file.
   bool ReadString(std::string& piece, size_t maxChars = 131);
@@ -54,7 +56,8 @@ public:
 private:
   bool Fill();
 
-  CReadFile& m_file;
+  CReadFile* m_pFile = nullptr;
+  std::string_view m_memory; // what is left to read when there is no file
   char m_buffer[65536];
   size_t m_pos = 0;
   size_t m_end = 0;

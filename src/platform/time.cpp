@@ -16,7 +16,7 @@ namespace {
 // seconds. Days with a change, and fields that roll into another day, go
 // through mktime itself.
 struct DayEntry {
-  int key = -1;
+  int64_t key = -1;
   bool bValid = false;    // mktime could convert the day's midnight
   bool bUniform = false;  // one UTC offset from 00:00 to 23:59:59
   int64_t midnight = 0;
@@ -55,8 +55,8 @@ const DayEntry& LookUpDay(int nYear, int nMonth, int nDay) {
     cache.tz = tz ? tz : "\x01";
     cache.entries.fill(DayEntry{});
   }
-  // Years are at most a few thousand, so the key stays well inside int.
-  const int key = (nYear * 13 + nMonth) * 32 + nDay;
+  // A bill can name any year up to INT_MAX, so the key needs 64 bits.
+  const int64_t key = (int64_t{nYear} * 13 + nMonth) * 32 + nDay;
   DayEntry& e = cache.entries[static_cast<size_t>(key) % cache.entries.size()];
   if (e.key == key)
     return e;

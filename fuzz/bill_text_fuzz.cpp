@@ -1,0 +1,42 @@
+// The bill text parser, then what the reports compute from its bill.
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "bill/bill.h"
+#include "fuzz_check.h"
+#include "platform/file.h"
+#include "settings/bill_settings.h"
+
+using namespace wyn;
+
+FUZZ_FIXED_TIME_ZONE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const CBillSettings settings;
+  CBill bill;
+  bill.m_pSettings = &settings;
+  bill.m_timeMonth = CTime::FromLocal(2013, 7, 1, 0, 0, 0);
+  CTextReader reader(std::string_view(reinterpret_cast<const char*>(data), size));
+  bill.ParseBillText(reader);
+
+  for (int i = 0; i < bill.GetLineCount(); ++i) {
+    const CBillLine* line = bill.GetLine(i);
+    FUZZ_CHECK(line != nullptr);
+    FUZZ_CHECK(line->m_nKind == kindCheap || line->m_nKind == kindPeak ||
+               line->m_nKind == kindItem || line->m_nKind == kindInternet ||
+               line->m_nKind == kindInternetTotal);
+  }
+  FUZZ_CHECK(bill.m_bHasInternetLines || bill.GetInternetCharges() == 0.0f);
+
+  // The one-walk per-day minutes agree with the per-day queries.
+  const auto days = bill.GetAllDayMinutes();
+  for (int d = 1; d <= 31; ++d) {
+    FUZZ_CHECK(days[d].nCheap == bill.GetCheapMinutes(d));
+    FUZZ_CHECK(days[d].nPeak == bill.GetPeakMinutes(d));
+    FUZZ_CHECK(days[d].nInternet == bill.GetInternetMinutes(d));
+  }
+  BillTotals totals;
+  bill.ComputeTotals(totals);
+  return 0;
+}
