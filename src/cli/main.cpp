@@ -55,7 +55,7 @@ std::unique_ptr<CBill> OpenBill(const std::string& path, const CBillSettings& se
   }
   if (result.archiveCause != ArchiveCause::none)
     std::cerr << "wynprint-cli: warning: " << result.strArchivePath
-              << ": damaged archive skipped (" << ArchiveCauseText(result.archiveCause) << ")\n";
+              << ": damaged archive skipped (" << ArchiveCauseName(result.archiveCause) << ")\n";
   return bill;
 }
 

@@ -47,7 +47,7 @@ bool OpenDocument(CWynPrintDoc& doc, const std::string& path) {
   const OpenResult& result = doc.GetOpenResult();
   if (result.archiveCause != ArchiveCause::none)
     std::cerr << "wynprint-cli: warning: " << result.strArchivePath << ": damaged archive skipped ("
-              << ArchiveCauseText(result.archiveCause) << ")\n";
+              << ArchiveCauseName(result.archiveCause) << ")\n";
   return true;
 }
 

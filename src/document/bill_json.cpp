@@ -39,7 +39,7 @@ json BillJson(const std::string& path, const OpenResult& result, const CBill& bi
   j["archiveLoaded"] = OptionalBool(result.archiveLoaded);
   j["archiveError"] = result.archiveCause == ArchiveCause::none
                           ? json(nullptr)
-                          : json(ArchiveCauseText(result.archiveCause));
+                          : json(ArchiveCauseName(result.archiveCause));
   j["month"] = bill.m_timeMonth.GetTime();
   j["monthYearText"] = Text(bill.GetMonthYearText());
   j["daysInMonth"] = bill.GetDaysInMonth();

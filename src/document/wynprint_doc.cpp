@@ -4,24 +4,6 @@
 
 namespace wyn {
 
-const char* ArchiveCauseText(ArchiveCause cause) {
-  switch (cause) {
-  case ArchiveCause::none:
-    return "none";
-  case ArchiveCause::endOfFile:
-    return "end of file";
-  case ArchiveCause::badClass:
-    return "bad class";
-  case ArchiveCause::badSchema:
-    return "bad schema";
-  case ArchiveCause::badIndex:
-    return "bad index";
-  case ArchiveCause::generic:
-    return "generic";
-  }
-  return "generic";
-}
-
 std::unique_ptr<CBill> OpenBillPair(const std::string& path, const CBillSettings& settings,
                                     OpenResult& result) {
   result = OpenResult{};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bill/bill.h"
+#include "platform/archive.h"
 #include "settings/bill_settings.h"
 
 namespace wyn {
@@ -30,9 +31,6 @@ struct OpenResult {
 // gives no month.
 std::unique_ptr<CBill> OpenBillPair(const std::string& path, const CBillSettings& settings,
                                     OpenResult& result);
-
-// Short text for an archive failure cause ("end of file", "bad class", ...).
-const char* ArchiveCauseText(ArchiveCause cause);
 
 class CWynPrintDoc {
 public:
