@@ -35,7 +35,7 @@ protected:
 TEST_F(AboutDialogTest, LayoutFollowsTheTemplate) {
   CDlgBillAbout dialog(nullptr);
   const DialogBaseUnits& units = dialog.GetBaseUnits();
-  // The stand-in font is close to the original's 6 x 13 base units.
+  // The stand-in font comes close to the 6 x 13 base units of the dialog font it replaces.
   EXPECT_EQ(dialog.font().family().toStdString(), "Liberation Sans");
   EXPECT_EQ(dialog.font().pixelSize(), 11);
   EXPECT_GE(units.nBaseX, 5);

@@ -38,7 +38,7 @@ private:
 
 class CTime {
 public:
-  // Latest time the original run time could represent: 3000-12-31 23:59:59 UTC.
+  // Latest time a bill time value may hold: 3000-12-31 23:59:59 UTC.
   static constexpr int64_t kMaxSeconds = 32535215999;
 
   constexpr CTime() = default;
