@@ -1,6 +1,9 @@
 #include "platform/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -342,13 +345,39 @@ TEST(ArchiveRead, HugeCountReservesNothing) {
   EXPECT_EQ(Read(bytes).cause, ArchiveCause::endOfFile);
 
 #ifndef WYN_ASAN // the sanitizer's shadow memory does not fit under the limit
-  // The command-line tool under a 64 MB address-space limit: reserving room
-  // for the count alone would take 32 GB.
+  // Read again in a child process limited to 64 MB of address space:
+  // reserving room for the count alone would take 32 GB.
   TempDir dir;
   const std::string path = dir.Path("huge.iuf");
   test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
-  const test::CommandResult r = test::RunCommand("prlimit --as=67108864 -- " WYN_CLI
-                                                 " dump-archive " + test::ShellQuote(path));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{64u << 20, 64u << 20};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(3);
+    try {
+      CReadFile file;
+      if (!file.Open(path))
+        _exit(4);
+      CArchive ar(file);
+      ReadBillLines(ar);
+      _exit(5); // read without an error
+    } catch (const CArchiveException& e) {
+      _exit(e.m_cause == ArchiveCause::endOfFile && e.m_nOffset == 10 ? 0 : 6);
+    } catch (const std::bad_alloc&) {
+      _exit(7);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: no file, 5: no error, 6: other "
+                                       "error, 7: out of memory";
+
+  // The command-line tool names the file and the cause.
+  const test::CommandResult r =
+      test::RunCommand(WYN_CLI " dump-archive " + test::ShellQuote(path));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "wynprint-cli: " + path + ": end of file at offset 10\n");
   EXPECT_EQ(r.out, "");
