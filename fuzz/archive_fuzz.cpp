@@ -16,6 +16,7 @@
 
 #include "bill/bill_archive.h"
 #include "fuzz_check.h"
+#include "literal_merge.h"
 #include "platform/file.h"
 
 using namespace wyn;
@@ -76,30 +77,6 @@ void CheckSame(const Lines& a, const Lines& b) {
     FUZZ_CHECK(SameLine(*a[i], *b[i]));
 }
 
-// The merge as the bill describes it: each line inserted in turn at the
-// place a binary search over the current lines gives.
-std::deque<const CBillLine*> LiteralMerge(std::deque<const CBillLine*> bill, const Lines& add) {
-  for (const auto& p : add) {
-    const int64_t t = p->m_time.GetTime();
-    size_t pos = 0;
-    if (!bill.empty()) {
-      int64_t lo = 0, hi = static_cast<int64_t>(bill.size()) - 1, mid;
-      int64_t c;
-      do {
-        mid = (lo + hi) / 2;
-        c = bill[static_cast<size_t>(mid)]->m_time.GetTime();
-        if (t >= c)
-          lo = mid + 1;
-        else
-          hi = mid - 1;
-      } while (t != c && lo <= hi);
-      pos = static_cast<size_t>(t > c ? mid + 1 : mid);
-    }
-    bill.insert(bill.begin() + static_cast<ptrdiff_t>(pos), p.get());
-  }
-  return bill;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -140,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bill.m_pLines->push_front(std::move(line));
   }
   std::reverse(before.begin(), before.end());
-  const std::deque<const CBillLine*> expected = LiteralMerge(before, fromMemory.lines);
+  const std::deque<const CBillLine*> expected = test::LiteralMerge(before, fromMemory.lines);
   bill.MergeLines(fromMemory.lines);
   FUZZ_CHECK(fromMemory.lines.empty());
   FUZZ_CHECK(static_cast<size_t>(bill.GetLineCount()) == expected.size());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "literal_merge.h"
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -36,31 +38,13 @@ std::vector<int64_t> Times(const CBill& bill) {
   return times;
 }
 
-// The merge as written: every line inserted in turn into the current lines
-// at the place the binary search gives.
+// The literal merge over the bill's current lines.
 std::vector<const CBillLine*> LiteralMerge(const CBill& bill, const Lines& add) {
   std::deque<const CBillLine*> lines;
   for (int i = 0; i < bill.GetLineCount(); ++i)
     lines.push_back(bill.GetLine(i));
-  for (const auto& p : add) {
-    const int64_t t = p->m_time.GetTime();
-    size_t pos = 0;
-    if (!lines.empty()) {
-      int64_t lo = 0, hi = static_cast<int64_t>(lines.size()) - 1, mid;
-      int64_t c;
-      do {
-        mid = (lo + hi) / 2;
-        c = lines[static_cast<size_t>(mid)]->m_time.GetTime();
-        if (t >= c)
-          lo = mid + 1;
-        else
-          hi = mid - 1;
-      } while (t != c && lo <= hi);
-      pos = static_cast<size_t>(t > c ? mid + 1 : mid);
-    }
-    lines.insert(lines.begin() + static_cast<ptrdiff_t>(pos), p.get());
-  }
-  return {lines.begin(), lines.end()};
+  const std::deque<const CBillLine*> merged = test::LiteralMerge(std::move(lines), add);
+  return {merged.begin(), merged.end()};
 }
 
 TEST(MergeLines, IntoAnEmptyBillInTimeOrder) {

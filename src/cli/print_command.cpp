@@ -104,7 +104,7 @@ void AddPrintCommand(CLI::App& app, const std::string& settingsPath) {
       ->required();
   print->add_option("--report", options->strReport, "the report to print")
       ->required()
-      ->check(CLI::IsMember({"invoice", "receipt", "connections", "month", "year"}));
+      ->check(CLI::IsMember(ReportKindNames()));
   print->callback([options, &settingsPath] {
     options->strSettingsPath = settingsPath;
     throw CLI::RuntimeError(RunPrint(*options));

@@ -192,7 +192,7 @@ void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
   render->add_option("BILL", options->strBillPath, "the bill text (.mbf) or archive (.iuf)")->required();
   render->add_option("--report", options->strReport, "the report to print")
       ->required()
-      ->check(CLI::IsMember({"invoice", "receipt", "connections", "month", "year"}));
+      ->check(CLI::IsMember(ReportKindNames()));
   render->add_option("-o,--output", options->strOutPath,
                      "OUT.pdf, OUT.png (pages OUT-1.png, OUT-2.png, ...), OUT.svg (pages OUT-1.svg, "
                      "...), OUT.trace, or - for the trace on standard output")

@@ -1,7 +1,5 @@
 #include "view/wynprint_view.h"
 
-#include <utility>
-
 #include "bill/bill.h"
 #include "document/wynprint_doc.h"
 #include "view/summary.h"
@@ -24,14 +22,17 @@ void CreateCourierFont(CFont& font, int nHeight, int nWeight) {
 
 } // namespace
 
+const std::vector<std::string>& ReportKindNames() {
+  static const std::vector<std::string> names = {"invoice", "receipt", "connections", "month",
+                                                 "year"};
+  return names;
+}
+
 int ReportKindFromName(std::string_view name) {
-  static constexpr std::pair<std::string_view, int> kNames[] = {
-      {"invoice", reportInvoice},     {"receipt", reportReceipt}, {"connections", reportConnections},
-      {"month", reportMonthGraph}, {"year", reportYearGraph},
-  };
-  for (const auto& [text, kind] : kNames)
-    if (name == text)
-      return kind;
+  const std::vector<std::string>& names = ReportKindNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (name == names[i])
+      return static_cast<int>(i);
   return -1;
 }
 

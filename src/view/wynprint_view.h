@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "view/dc.h"
 #include "view/print_info.h"
@@ -37,8 +38,10 @@ constexpr unsigned kMaxConnectionsPages = 100;
 // Orientation a report kind prints in (DMORIENT_PORTRAIT or _LANDSCAPE).
 int ReportOrientation(int nReportKind);
 
-// The report kind of a command-line name ("invoice", "receipt",
-// "connections", "month", "year"), or -1.
+// The command-line names of the report kinds in ReportKind order:
+// "invoice", "receipt", "connections", "month", "year".
+const std::vector<std::string>& ReportKindNames();
+// The report kind of a command-line name, or -1.
 int ReportKindFromName(std::string_view name);
 
 class CWynPrintView {
