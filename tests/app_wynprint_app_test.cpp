@@ -19,7 +19,7 @@
 #include "app_test_util.h"
 #include "document/wynprint_doc.h"
 #include "platform/crt.h"
-#include "view/recording_dc.h"
+#include "draw/recording_dc.h"
 #include "view/summary.h"
 #include "view/wynprint_view.h"
 

@@ -9,7 +9,7 @@
 
 #include "document/wynprint_doc.h"
 #include "test_util.h"
-#include "view/recording_dc.h"
+#include "draw/recording_dc.h"
 #include "view/wynprint_view.h"
 
 namespace wyn {

@@ -1,7 +1,7 @@
 // The Qt drawing surface: fonts that stand in for the program's faces, the
 // character-cell rule, placement, rotation, backgrounds, pens and fills,
 // checked on rendered pixels.
-#include "view/qt/qt_dc.h"
+#include "draw/qt/qt_dc.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
-#include "view/qt/qt_file_target.h"
-#include "view/recording_dc.h"
+#include "draw/qt/qt_file_target.h"
+#include "draw/recording_dc.h"
 
 namespace wyn {
 namespace {
@@ -431,13 +431,13 @@ TEST(QtFileTarget, JobWithoutPageOrAbortedLeavesNoFile) {
                                       : format == PageFormat::png ? "out.png"
                                                                   : "out.svg");
     {
-      CQtFileTarget target(path, format, PaperA4(), 50);
+      CQtFileTarget target(path, format, kPaperA4, 50);
       ASSERT_TRUE(target.StartJob("empty"));
       EXPECT_TRUE(target.EndJob());
       EXPECT_TRUE(target.GetFilesWritten().empty());
     }
     {
-      CQtFileTarget target(path, format, PaperA4(), 50);
+      CQtFileTarget target(path, format, kPaperA4, 50);
       ASSERT_TRUE(target.StartJob("aborted"));
       ASSERT_TRUE(target.StartPage(1));
       ASSERT_TRUE(target.EndPage());
@@ -451,7 +451,7 @@ TEST(QtFileTarget, JobWithoutPageOrAbortedLeavesNoFile) {
 
 TEST(QtFileTarget, UnwritableOutputRefusesTheJob) {
   for (const PageFormat format : {PageFormat::pdf, PageFormat::png, PageFormat::svg}) {
-    CQtFileTarget target("/nonexistent-folder/out.pdf", format, PaperA4(), 50);
+    CQtFileTarget target("/nonexistent-folder/out.pdf", format, kPaperA4, 50);
     EXPECT_FALSE(target.StartJob("job"));
     EXPECT_NE(target.GetError().find("/nonexistent-folder"), std::string::npos) << target.GetError();
   }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
-#include "view/recording_dc.h"
+#include "draw/recording_dc.h"
 
 namespace wyn {
 namespace {

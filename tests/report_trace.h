@@ -13,7 +13,7 @@
 #include "document/wynprint_doc.h"
 #include "test_util.h"
 #include "view/print_info.h"
-#include "view/recording_dc.h"
+#include "draw/recording_dc.h"
 
 namespace wyn::test {
 

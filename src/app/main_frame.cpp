@@ -9,28 +9,19 @@
 #include <QShowEvent>
 
 #include "app/view_widget.h"
+#include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
 namespace wyn {
-
-namespace {
-
-constexpr int kPrintCommands[] = {ID_BILL_INVOICE, ID_BILL_RECEIPT, ID_BILL_CONNECTIONS,
-                                  ID_GRAPH_MONTH, ID_GRAPH_YEAR};
-
-} // namespace
 
 CMainFrame::CMainFrame(CWynPrintView* pView, const std::string& strDocTitle) {
   setWindowTitle(QString::fromStdString(strDocTitle) + " - WYN Print");
 
   QMenu* pPrint = menuBar()->addMenu("&Print");
   QMenu* pBill = pPrint->addMenu("&Bill");
-  AddCommand(pBill, "&Invoice", ID_BILL_INVOICE);
-  AddCommand(pBill, "&Receipt", ID_BILL_RECEIPT);
-  AddCommand(pBill, "&Connections", ID_BILL_CONNECTIONS);
   QMenu* pGraph = pPrint->addMenu("&Graph");
-  AddCommand(pGraph, "&Month", ID_GRAPH_MONTH);
-  AddCommand(pGraph, "&Year", ID_GRAPH_YEAR);
+  for (const ReportKindInfo& kind : ReportKinds())
+    AddCommand(kind.menu == ReportMenu::bill ? pBill : pGraph, kind.szMenuText, kind.nCommandId);
   pPrint->addSeparator();
   AddCommand(pPrint, "&About WYN Print...", ID_APP_ABOUT);
   // Exit sits on the menu bar itself, not in a pop-up.
@@ -77,8 +68,8 @@ QAction* CMainFrame::FindCommand(int nCommand) const {
 }
 
 void CMainFrame::EnablePrintCommands(bool bEnable) {
-  for (int nCommand : kPrintCommands)
-    if (QAction* pAction = FindCommand(nCommand))
+  for (const ReportKindInfo& kind : ReportKinds())
+    if (QAction* pAction = FindCommand(kind.nCommandId))
       pAction->setEnabled(bEnable);
 }
 

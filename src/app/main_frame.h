@@ -13,6 +13,11 @@ namespace wyn {
 class CViewWidget;
 class CWynPrintView;
 
+// Command identifiers of About and Exit; the print commands' are in the
+// table of report kinds.
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+
 // The commands of the accelerator table that the program does not implement:
 // their keys are bound so that nothing else takes them, and they stay
 // disabled, so no key creates, opens, saves or prints a document.

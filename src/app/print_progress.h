@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "app/printer_target.h"
+#include "draw/qt/printer_target.h"
 
 class QLabel;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-#include "view/qt/qt_dc.h"
+#include "draw/qt/qt_dc.h"
 
 namespace wyn {
 

@@ -13,9 +13,10 @@
 #include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/print_progress.h"
-#include "app/printer_target.h"
+#include "draw/qt/printer_target.h"
 #include "app/view_widget.h"
 #include "document/wynprint_doc.h"
+#include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
 namespace wyn {
@@ -29,6 +30,28 @@ std::string ReadResource(const char* path) {
   const QByteArray bytes = file.readAll();
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
+
+// Keeps the main window busy and disabled while it lives; then hides the
+// printing window and gives the main window back.
+class BusyWindowGuard {
+public:
+  BusyWindowGuard(CMainFrame& frame, QWidget& progress) : m_frame(frame), m_progress(progress) {
+    m_frame.SetBusy(true);
+    m_frame.setEnabled(false);
+    m_progress.setEnabled(true);
+  }
+  ~BusyWindowGuard() {
+    m_progress.hide();
+    m_frame.setEnabled(true);
+    m_frame.SetBusy(false);
+  }
+  BusyWindowGuard(const BusyWindowGuard&) = delete;
+  BusyWindowGuard& operator=(const BusyWindowGuard&) = delete;
+
+private:
+  CMainFrame& m_frame;
+  QWidget& m_progress;
+};
 
 } // namespace
 
@@ -102,22 +125,11 @@ void CWynPrintApp::OnFirstPaint() {
 }
 
 void CWynPrintApp::OnCommand(int nCommand) {
+  if (const ReportKindInfo* pKind = FindReportKindByCommand(nCommand)) {
+    OnPrint(pKind->nKind);
+    return;
+  }
   switch (nCommand) {
-  case ID_BILL_INVOICE:
-    OnPrint(reportInvoice);
-    break;
-  case ID_BILL_RECEIPT:
-    OnPrint(reportReceipt);
-    break;
-  case ID_BILL_CONNECTIONS:
-    OnPrint(reportConnections);
-    break;
-  case ID_GRAPH_MONTH:
-    OnPrint(reportMonthGraph);
-    break;
-  case ID_GRAPH_YEAR:
-    OnPrint(reportYearGraph);
-    break;
   case ID_APP_ABOUT:
     OnAppAbout();
     break;
@@ -146,15 +158,14 @@ PrintJobResult CWynPrintApp::OnPrint(int nReportKind) {
 PrintJobResult CWynPrintApp::RunPrint(int nReportKind, PrintTarget& target, QWidget& progress) {
   if (!m_pView || !m_pFrame)
     return {};
-  // Jobs never overlap: the window takes no command and no close until the
-  // job has ended. The printing window stays usable for its Cancel button.
-  m_pFrame->SetBusy(true);
-  m_pFrame->setEnabled(false);
-  progress.setEnabled(true);
-  const PrintJobResult result = m_pView->PrintReport(nReportKind, target);
-  progress.hide();
-  m_pFrame->setEnabled(true);
-  m_pFrame->SetBusy(false);
+  PrintJobResult result;
+  {
+    // Jobs never overlap: the window takes no command and no close until the
+    // job has ended, however it ends. The printing window stays usable for
+    // its Cancel button.
+    const BusyWindowGuard busy(*m_pFrame, progress);
+    result = m_pView->PrintReport(nReportKind, target);
+  }
   if (result.outcome == PrintOutcome::refused) {
     QMessageBox box(QMessageBox::Warning, kAppTitle, kCouldNotStartPrintJob, QMessageBox::Ok,
                     m_pFrame.get());

@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
 
   wyn::AddArchiveCommands(app);
   wyn::AddRenderCommand(app, settingsPath);
+  wyn::AddReportsCommand(app);
   wyn::AddPrintCommand(app, settingsPath);
 
   CLI11_PARSE(app, argc, argv);

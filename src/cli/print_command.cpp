@@ -12,7 +12,7 @@
 #ifdef WYN_HAVE_QT
 #include <QGuiApplication>
 
-#include "app/printer_target.h"
+#include "draw/qt/printer_target.h"
 #endif
 
 namespace wyn {
@@ -84,8 +84,7 @@ int RunPrint(const PrintOptions& options) {
   }
   if (result.bRangeExhausted)
     std::cerr << "wynprint-cli: warning: the list stops after page " << result.nPages << "; "
-              << doc->m_pBill->GetLineCount() - view.m_nNextLine
-              << " lines of the bill are not printed\n";
+              << result.nLinesLeftOver << " lines of the bill are not printed\n";
   if (result.nPages == 0) {
     std::cout << "nothing printed on " << printer->strName << ": the report has no page\n";
     return 0;

@@ -8,13 +8,15 @@
 #include <CLI/CLI.hpp>
 
 #include "document/wynprint_doc.h"
+#include "draw/paper.h"
+#include "draw/print_target.h"
 #include "view/print_loop.h"
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
 #include <QGuiApplication>
 
-#include "view/qt/qt_file_target.h"
+#include "draw/qt/qt_file_target.h"
 #endif
 
 namespace wyn {
@@ -25,11 +27,7 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-PageExtent PrintablePortrait(const std::string& strPaper) {
-  // The same figures as the Qt back end's paper sizes, for traces built
-  // without it.
-  return strPaper == "letter" ? PageExtent{2032, 2667} : PageExtent{1980, 2870};
-}
+PaperSize Paper(const std::string& strPaper) { return PaperFromName(strPaper).value_or(kPaperA4); }
 
 // Opens the bill into doc; prints why and returns false when it cannot.
 bool OpenDocument(CWynPrintDoc& doc, const std::string& path) {
@@ -52,8 +50,8 @@ bool OpenDocument(CWynPrintDoc& doc, const std::string& path) {
 }
 
 // Reports the end of a job; returns the exit code.
-int ReportOutcome(const PrintJobResult& result, const CWynPrintView& view, const CWynPrintDoc& doc,
-                  const std::string& strOut, const std::string& strDeviceError) {
+int ReportOutcome(const PrintJobResult& result, const std::string& strOut,
+                  const std::string& strDeviceError) {
   switch (result.outcome) {
   case PrintOutcome::notPrepared:
     std::cerr << "wynprint-cli: nothing to print\n";
@@ -77,17 +75,17 @@ int ReportOutcome(const PrintJobResult& result, const CWynPrintView& view, const
               << "\n";
   if (result.bRangeExhausted)
     std::cerr << "wynprint-cli: warning: the list stops after page " << result.nPages << "; "
-              << doc.m_pBill->GetLineCount() - view.m_nNextLine << " lines of the bill are not printed\n";
+              << result.nLinesLeftOver << " lines of the bill are not printed\n";
   return 0;
 }
 
-int RenderTrace(const RenderOptions& options, CWynPrintView& view, const CWynPrintDoc& doc, int nKind) {
-  const PageExtent printable = PrintablePortrait(options.strPaper);
+int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind) {
+  const PageExtent printable = Paper(options.strPaper).printable;
   if (options.strOutPath == "-") {
     CRecordingPrintTarget target(std::cout, printable);
     const PrintJobResult result = view.PrintReport(nKind, target);
     std::cout.flush();
-    return ReportOutcome(result, view, doc, options.strOutPath, {});
+    return ReportOutcome(result, options.strOutPath, {});
   }
   std::ofstream out(options.strOutPath, std::ios::binary | std::ios::trunc);
   if (!out) {
@@ -102,7 +100,7 @@ int RenderTrace(const RenderOptions& options, CWynPrintView& view, const CWynPri
     std::cerr << "wynprint-cli: " << options.strOutPath << ": write failed\n";
     return 1;
   }
-  const int code = ReportOutcome(result, view, doc, options.strOutPath, {});
+  const int code = ReportOutcome(result, options.strOutPath, {});
   if (code == 0)
     std::cout << options.strOutPath << "\n";
   return code;
@@ -117,8 +115,7 @@ void FilterQtMessages(QtMsgType /*type*/, const QMessageLogContext& /*context*/,
   std::cerr << message.toStdString() << "\n";
 }
 
-int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view,
-                const CWynPrintDoc& doc, int nKind) {
+int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view, int nKind) {
   // Rendering needs fonts and a paint engine, not a screen.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -128,10 +125,9 @@ int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& 
   static char* argv[] = {arg0, nullptr};
   QGuiApplication app(argc, argv);
 
-  CQtFileTarget target(options.strOutPath, format,
-                       options.strPaper == "letter" ? PaperLetter() : PaperA4(), options.nDpi);
+  CQtFileTarget target(options.strOutPath, format, Paper(options.strPaper), options.nDpi);
   const PrintJobResult result = view.PrintReport(nKind, target);
-  const int code = ReportOutcome(result, view, doc, options.strOutPath, target.GetError());
+  const int code = ReportOutcome(result, options.strOutPath, target.GetError());
   if (code == 0)
     for (const std::string& file : target.GetFilesWritten())
       std::cout << file << "\n";
@@ -177,12 +173,22 @@ int RunRender(const RenderOptions& options) {
     return 1;
   CWynPrintView view(doc.get());
   if (bTrace)
-    return RenderTrace(options, view, *doc, nKind);
+    return RenderTrace(options, view, nKind);
 #ifdef WYN_HAVE_QT
-  return RenderPages(options, format, view, *doc, nKind);
+  return RenderPages(options, format, view, nKind);
 #else
   return 1;
 #endif
+}
+
+void AddReportsCommand(CLI::App& app) {
+  CLI::App* reports = app.add_subcommand(
+      "reports", "list the reports that render and print take, one name a line");
+  reports->callback([] {
+    for (const ReportKindInfo& kind : ReportKinds())
+      std::cout << kind.szName << "\n";
+    throw CLI::RuntimeError(0);
+  });
 }
 
 void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
@@ -200,7 +206,7 @@ void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
       ->option_text("OUT");
   render->add_option("--paper", options->strPaper,
                      "a4 (printable 198 x 287 mm) or letter (printable 8 x 10.5 in)")
-      ->check(CLI::IsMember({"a4", "letter"}))
+      ->check(CLI::IsMember({kPaperA4.szName, kPaperLetter.szName}))
       ->capture_default_str();
   render->add_option("--dpi", options->nDpi, "resolution of PNG pages")
       ->check(CLI::Range(30, 600))

@@ -24,6 +24,9 @@ struct RenderOptions {
 // CLI::RuntimeError carrying its exit code, as the archive commands do.
 void AddRenderCommand(CLI::App& app, const std::string& settingsPath);
 
+// Adds "reports": the names that render and print take, one a line.
+void AddReportsCommand(CLI::App& app);
+
 // Renders as options say. Prints the files written, one a line, on stdout
 // (unless the trace itself goes there) and errors on stderr. Returns the
 // exit code: 0 when the job completed (also with no page), 1 otherwise.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "reports/graph_frame.h"
 
 #include <algorithm>
 
 #include "platform/crt.h"
+#include "reports/report_context.h"
 #include "settings/bill_settings.h"
 
 namespace wyn {
@@ -10,6 +12,8 @@ namespace wyn {
 namespace {
 
 constexpr int kSwissFamily = 32; // FF_SWISS | DEFAULT_PITCH
+// Text running upward, for the vertical axis title: 90 degrees.
+constexpr int kEscapementUpward = 900;
 
 CFont ArialFont(int nHeight, int nWeight, int nEscapement) {
   LOGFONT lf;
@@ -50,32 +54,38 @@ int SegmentHeight(int nMinutes, int64_t step, int ystep) {
 } // namespace
 
 GraphGeometry ComputeGraphGeometry(const CRect& rect, int nColumns) {
+  const auto& k = kGraphLayout;
   GraphGeometry g;
-  g.colw = (rect.right - 500) / nColumns;
-  g.ystep = (rect.bottom + 500) / -5;
-  g.x0 = rect.left + 250;
-  g.y0 = rect.bottom + 250;
-  g.ytop = g.y0 + 5 * g.ystep;
+  g.colw = (rect.right - 2 * k.nAxisMargin) / nColumns;
+  g.ystep = (rect.bottom + 2 * k.nAxisMargin) / -k.nGridLines;
+  g.x0 = rect.left + k.nAxisMargin;
+  g.y0 = rect.bottom + k.nAxisMargin;
+  g.ytop = g.y0 + k.nGridLines * g.ystep;
   g.xend = g.x0 + nColumns * g.colw;
   return g;
 }
 
-int64_t GraphScaleStep(int64_t nMax) { return nMax <= 5 ? 1 : (nMax - 6) / 5 + 2; }
+int64_t GraphScaleStep(int64_t nMax) {
+  const int64_t n = kGraphLayout.nGridLines;
+  return nMax <= n ? 1 : (nMax - n - 1) / n + 2;
+}
 
 void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
                     const ColumnLabelFn& label, const std::string& strAxisTitle,
                     const std::string& strTitleSuffix, const CBillSettings& settings,
                     const ColumnMarkerFn& marker) {
+  const auto& k = kGraphLayout;
   const int N = columns.count;
   if (N < 1 || N > static_cast<int>(columns.cheap.size()))
     return;
   const bool bInternet = settings.m_bZanIPEnable != 0;
 
-  CFont fontLabel = ArialFont(40, FW_NORMAL, 0);
-  CFont fontTitle = ArialFont(60, FW_BOLD, 0);
-  CFont fontAxisTitle = ArialFont(50, FW_NORMAL, 0);
-  CFont fontVerticalTitle = ArialFont(50, FW_NORMAL, 900);
-  CPen penAxis(PS_SOLID, 3, RGB(0, 0, 0));
+  const auto& heights = kGraphFontHeights;
+  CFont fontLabel = ArialFont(heights.nLabel, FW_NORMAL, 0);
+  CFont fontTitle = ArialFont(heights.nTitle, FW_BOLD, 0);
+  CFont fontAxisTitle = ArialFont(heights.nAxisTitle, FW_NORMAL, 0);
+  CFont fontVerticalTitle = ArialFont(heights.nAxisTitle, FW_NORMAL, kEscapementUpward);
+  CPen penAxis(PS_SOLID, kRulePenWidth, RGB(0, 0, 0));
   const CBrush brushCheap(settings.m_clrCheap);
   const CBrush brushPeak(settings.m_clrPeak);
   const CBrush brushInternet(settings.m_clrZanIP);
@@ -91,8 +101,9 @@ void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
   }
   const int64_t step = GraphScaleStep(nMax);
 
-  CFont* pOldFont = pDC->SelectObject(&fontLabel);
-  CPen* pOldPen = pDC->SelectObject(&penAxis);
+  CSelectionGuard guard(*pDC);
+  guard.Select(&fontLabel);
+  guard.Select(&penAxis);
   pDC->SetTextAlign(TA_CENTER | TA_TOP);
 
   // Axis pass: vertical axis, ticks, right border, column labels, markers.
@@ -102,11 +113,11 @@ void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
       pDC->MoveTo(x, g.y0);
       pDC->LineTo(x, g.ytop);
     } else {
-      pDC->MoveTo(x, rect.bottom + 220);
+      pDC->MoveTo(x, rect.bottom + k.nTickEnd);
       pDC->LineTo(x, g.y0);
     }
     if (n > 0)
-      TransparentText(pDC, x - g.colw / 2, rect.bottom + 220, label ? label(n) : std::string());
+      TransparentText(pDC, x - g.colw / 2, rect.bottom + k.nTickEnd, label ? label(n) : std::string());
     if (n < N && marker) {
       marker(pDC, n, x, g.colw, g.y0, g.ytop);
       pDC->SelectObject(&penAxis);
@@ -114,10 +125,10 @@ void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
   }
 
   pDC->SelectObject(&fontAxisTitle);
-  TransparentText(pDC, rect.right / 2, rect.bottom + 125, strAxisTitle);
+  TransparentText(pDC, rect.right / 2, rect.bottom + k.nAxisTitle, strAxisTitle);
 
   pDC->SelectObject(&fontTitle);
-  TransparentText(pDC, rect.right / 2, rect.top - 125,
+  TransparentText(pDC, rect.right / 2, rect.top - k.nTitleDrop,
                   "Graph of Connections for " + strTitleSuffix);
 
   // Grid pass: the horizontal axis, four inner lines and the top line, each
@@ -127,21 +138,20 @@ void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
   TEXTMETRIC tm;
   pDC->GetTextMetrics(&tm);
   pDC->SetTextAlign(TA_RIGHT | TA_TOP);
-  for (int k = 0; k <= 5; ++k) {
-    const int y = g.y0 + k * g.ystep;
-    pDC->MoveTo(rect.left + 220, y);
-    pDC->LineTo(g.xend, y);
-    TransparentText(pDC, rect.left + 205, y + tm.tmHeight / 2,
-                    FormatC("%lld", static_cast<long long>(k * step)));
+  for (int i = 0; i <= k.nGridLines; ++i) {
+    const int y = g.y0 + i * g.ystep;
+    DrawRule(*pDC, rect.left + k.nTickEnd, g.xend, y);
+    TransparentText(pDC, rect.left + k.nScaleRight, y + tm.tmHeight / 2,
+                    FormatC("%lld", static_cast<long long>(i * step)));
   }
 
   pDC->SelectObject(&fontVerticalTitle);
   pDC->SetTextAlign(TA_CENTER | TA_TOP);
-  TransparentText(pDC, rect.left + 62, rect.bottom / 2, "Time (Mins)");
+  TransparentText(pDC, rect.left + k.nScaleTitle, rect.bottom / 2, "Time (Mins)");
 
   // Bars last, so that they cover the grid and any marker inside them.
   for (int i = 0; i < N; ++i) {
-    const int left = i == 0 ? g.x0 + 2 : g.x0 + i * g.colw;
+    const int left = i == 0 ? g.x0 + k.nFirstBarGap : g.x0 + i * g.colw;
     const int right = g.x0 + (i + 1) * g.colw;
     const int hc = SegmentHeight(columns.cheap[i], step, g.ystep);
     const int hp = SegmentHeight(columns.peak[i], step, g.ystep);
@@ -155,9 +165,6 @@ void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
     if (bInternet)
       fill(g.y0 + hc + hp, hn, brushInternet);
   }
-
-  pDC->SelectObject(pOldPen);
-  pDC->SelectObject(pOldFont);
 }
 
 } // namespace wyn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chart the month and year graphs share: one stacked bar of cheap, peak
 // and internet minutes per column over a grid of five equal intervals, with
 // axes, ticks, labels, axis titles and a title, on one landscape page.
@@ -8,11 +9,31 @@
 #include <functional>
 #include <string>
 
-#include "view/dc.h"
+#include "draw/dc.h"
 
 namespace wyn {
 
 class CBillSettings;
+
+// The chart's frame, in 0.1 mm from the edges of the drawing rectangle
+// (left + x, bottom + y; the top and the right are reached by dividing the
+// room between the margins).
+constexpr struct {
+  int nGridLines;      // equal intervals of the vertical scale
+  int nAxisMargin;     // the axes stand this far in from the left and the bottom edge
+  int nTickEnd;        // ticks and column labels start at bottom + 220; grid lines at left + 220
+  int nScaleRight;     // the scale's numbers end at left + 205
+  int nAxisTitle;      // the horizontal axis title's cell top: bottom + 125
+  int nTitleDrop;      // the title's cell top: top - 125
+  int nScaleTitle;     // the vertical "Time (Mins)" title: left + 62
+  int nFirstBarGap;    // the first bar starts 2 units right of the axis
+} kGraphLayout = {5, 250, 220, 205, 125, 125, 62, 2};
+
+// Cell heights of the chart's Arial faces, in 0.1 mm: column and scale
+// labels, the title, and the two axis titles.
+constexpr struct {
+  int nLabel, nTitle, nAxisTitle;
+} kGraphFontHeights = {40, 60, 50};
 
 // What a graph hands to the frame: minutes per column, column i at index i.
 struct GraphColumns {
@@ -25,8 +46,8 @@ struct GraphColumns {
 // Page geometry of the frame for a drawing rectangle and N columns, in
 // logical units (integer arithmetic truncating toward zero).
 struct GraphGeometry {
-  int colw = 0;  // (right - 500) / N
-  int ystep = 0; // (bottom + 500) / -5, one grid interval
+  int colw = 0;  // (right - 2 * 250) / N
+  int ystep = 0; // (bottom + 2 * 250) / -5, one grid interval
   int x0 = 0;    // left + 250: the vertical axis
   int y0 = 0;    // bottom + 250: the horizontal axis
   int ytop = 0;  // y0 + 5 * ystep: the top grid line
@@ -37,7 +58,7 @@ struct GraphGeometry {
 GraphGeometry ComputeGraphGeometry(const CRect& rect, int nColumns);
 
 // Minutes per grid interval for the largest column total nMax: 1 up to 5,
-// else nMax / 5 rounded up, so that 5 steps always reach nMax.
+// else nMax / 5 rounded up, so that the 5 intervals always reach nMax.
 int64_t GraphScaleStep(int64_t nMax);
 
 // Label of column number n, n = 1..N (Windows-1252 text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/letterhead.h"
 
 namespace wyn {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The issuing company's letterhead printed on the invoice and the receipt.
 #pragma once
 

@@ -1,18 +1,23 @@
-// The month graph: one stacked bar of minutes per day of the bill's month,
-// Sundays marked by a dotted line through their column.
-#include "view/wynprint_view.h"
+// SPDX-License-Identifier: MIT
+#include "reports/month_graph.h"
 
 #include "bill/bill.h"
-#include "document/wynprint_doc.h"
 #include "platform/crt.h"
 #include "reports/graph_frame.h"
 
 namespace wyn {
 
-void CWynPrintView::PrintMonthGraph(CDC* pDC, CPrintInfo* pInfo) {
-  const CBill* pBill = m_pDoc ? m_pDoc->m_pBill.get() : nullptr;
-  if (!pBill || !pInfo || !m_pDoc->m_pSettings)
-    return;
+namespace {
+
+// The day of the week of Sundays in LocalTime::nDayOfWeek.
+constexpr int kSunday = 1;
+// The Sunday lines are the thinnest dotted line the device draws.
+constexpr int kSundayPenWidth = 1;
+
+} // namespace
+
+void DrawMonthGraph(CDC& dc, const ReportContext& ctx) {
+  const CBill* pBill = &ctx.bill;
 
   // A month the zone cannot break down (never one a bill was opened for)
   // draws its chart without Sunday lines.
@@ -34,7 +39,7 @@ void CWynPrintView::PrintMonthGraph(CDC* pDC, CPrintInfo* pInfo) {
     columns.internet[d - 1] = days[d].nInternet;
   }
 
-  CPen penSunday(PS_DOT, 1, RGB(0, 0, 0));
+  CPen penSunday(PS_DOT, kSundayPenWidth, RGB(0, 0, 0));
   const auto markSunday = [&](CDC* pMarkDC, int n, int x, int colw, int y0, int ytop) {
     if (nMonth == 0)
       return;
@@ -45,7 +50,7 @@ void CWynPrintView::PrintMonthGraph(CDC* pDC, CPrintInfo* pInfo) {
     } catch (const CTimeError&) {
       return;
     }
-    if (nDayOfWeek != 1)
+    if (nDayOfWeek != kSunday)
       return;
     pMarkDC->SelectObject(&penSunday);
     // The gaps between the dots stay unpainted.
@@ -56,9 +61,8 @@ void CWynPrintView::PrintMonthGraph(CDC* pDC, CPrintInfo* pInfo) {
   };
 
   DrawGraphFrame(
-      pDC, pInfo->m_rectDraw, columns, [](int n) { return FormatC("%i", n); },
-      "Date (dotted lines indicate Sundays)", pBill->GetMonthYearText(), *m_pDoc->m_pSettings,
-      markSunday);
+      &dc, ctx.rectDraw, columns, [](int n) { return FormatC("%i", n); },
+      "Date (dotted lines indicate Sundays)", pBill->GetMonthYearText(), ctx.settings, markSunday);
 }
 
 } // namespace wyn

@@ -1,11 +1,11 @@
-// The invoice and the receipt: one ruled portrait page of the month's
-// charges, hanging 175 mm from the top of the drawing rectangle.
-#include "view/wynprint_view.h"
+// SPDX-License-Identifier: MIT
+#include "reports/totals_page.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "bill/bill.h"
-#include "document/wynprint_doc.h"
 #include "platform/crt.h"
 #include "reports/letterhead.h"
 
@@ -13,125 +13,130 @@ namespace wyn {
 
 namespace {
 
-int TextHeight(CDC* pDC) {
-  TEXTMETRIC tm;
-  pDC->GetTextMetrics(&tm);
-  return tm.tmHeight;
-}
-
 std::string Amount(float f) { return FormatC("%.2f", static_cast<double>(f)); }
 
-void Rule(CDC* pDC, int x1, int x2, int y) {
-  pDC->MoveTo(x1, y);
-  pDC->LineTo(x2, y);
-}
+// A text line of the charges: its nominal line, label and amount.
+struct ChargeRow {
+  int nLine;
+  const char* szLabel;
+  float BillTotals::*pAmount;
+};
+
+// Left-aligned labels under "Description".
+constexpr std::array<ChargeRow, 3> kChargeRows = {{
+    {1100, "Connection Charges:", &BillTotals::fConnectionCharges},
+    {1200, "Connection Surcharge (to attain monthly minimum):", &BillTotals::fSurcharge},
+    {1300, "Vattable Charges:", &BillTotals::fVattableCharges},
+}};
+
+// The subtotal is the VAT base, yet the rows read VAT first, as the
+// statement has always been laid out. The labels end left of the amounts
+// column.
+constexpr std::array<ChargeRow, 3> kSumRows = {{
+    {1400, "VAT @ 17.5%:", &BillTotals::fVat},
+    {1500, "Subtotal:", &BillTotals::fSubtotal},
+    {1600, "Non-Vattable Charges:", &BillTotals::fNonVattableCharges},
+}};
+
+// In the heading face, below the last rule.
+constexpr ChargeRow kTotalRow = {1700, "Total:", &BillTotals::fTotal};
 
 } // namespace
 
-void CWynPrintView::PrintTotalsPage(CDC* pDC, CPrintInfo* pInfo, std::string strTitlePrefix) {
-  const CBill* pBill = m_pDoc ? m_pDoc->m_pBill.get() : nullptr;
-  if (!pBill || !pInfo)
-    return;
-  const int L = pInfo->m_rectDraw.left;
-  const int T = pInfo->m_rectDraw.top;
-  const int R = pInfo->m_rectDraw.right;
+void DrawTotalsPage(CDC& dc, const ReportContext& ctx, std::string_view strTitlePrefix) {
+  const auto& k = kTotalsLayout;
+  const CBill& bill = ctx.bill;
+  const int L = ctx.rectDraw.left;
+  const int T = ctx.rectDraw.top;
+  const int R = ctx.rectDraw.right;
+  const int xLeft = L + k.nBoxInset;
+  const int xRight = R - k.nBoxInset;
+  const int xText = L + k.nTextInset;
+  const int xAmount = R - k.nAmountRight;
+  const int xSumLabel = R - k.nSumLabelRight;
+  const int xAmountColumn = R - k.nAmountColumn;
+  // The title, the divider and the letterhead are placed from half the right
+  // edge, which is the page's middle only when the left edge is 0.
+  const int xMiddle = R / 2;
 
-  CPen pen(PS_SOLID, 3, RGB(0, 0, 0));
-  CPen* pOldPen = pDC->SelectObject(&pen);
+  CSelectionGuard guard(dc);
+  CPen pen(PS_SOLID, kRulePenWidth, RGB(0, 0, 0));
+  guard.Select(&pen);
   BillTotals totals;
-  pBill->ComputeTotals(totals);
+  bill.ComputeTotals(totals);
 
   // Single-line texts are centred on their nominal line: the top of the cell
   // is half a cell above it.
   int h = 0;
-  const auto text = [&](int x, int nominal, const std::string& s) {
-    pDC->TextOut(x, nominal + h / 2, s);
-  };
+  const auto text = [&](int x, int nLine, const std::string& s) { dc.TextOut(x, T - nLine + h / 2, s); };
 
-  pDC->MoveTo(L + 200, T - 200);
-  pDC->LineTo(R - 200, T - 200);
-  pDC->LineTo(R - 200, T - 1750);
-  pDC->LineTo(L + 200, T - 1750);
-  pDC->LineTo(L + 200, T - 200);
-  Rule(pDC, L + 200, R - 200, T - 400);
+  DrawBox(dc, CRect{xLeft, T - k.nBoxTop, xRight, T - k.nBoxBottom});
+  DrawRule(dc, xLeft, xRight, T - k.nTitleRule);
 
-  CFont* pOldFont = pDC->SelectObject(&m_fontTitle);
-  h = TextHeight(pDC);
-  pDC->SetTextAlign(TA_CENTER | TA_TOP);
-  text(R / 2, T - 300, strTitlePrefix + pBill->GetMonthYearText());
+  guard.Select(ctx.fonts.pTitle);
+  h = TextHeight(dc);
+  dc.SetTextAlign(TA_CENTER | TA_TOP);
+  text(xMiddle, k.nTitleLine, std::string(strTitlePrefix) + bill.GetMonthYearText());
 
-  pDC->SelectObject(&m_fontBody);
-  pDC->SetTextAlign(TA_LEFT | TA_TOP);
-  h = TextHeight(pDC);
+  guard.Select(ctx.fonts.pBody);
+  dc.SetTextAlign(TA_LEFT | TA_TOP);
+  h = TextHeight(dc);
 
-  // The title, the divider and the letterhead are placed from half the right
-  // edge, which is the page's middle only when the left edge is 0.
-  Rule(pDC, L + 200, R - 200, T - 850);
-  pDC->MoveTo(R / 2, T - 400);
-  pDC->LineTo(R / 2, T - 850);
+  DrawRule(dc, xLeft, xRight, T - k.nAddressRule);
+  DrawVerticalRule(dc, xMiddle, T - k.nTitleRule, T - k.nAddressRule);
 
-  const int yFirst = T - 400 - static_cast<int>(std::trunc(h * 0.5));
-  const int yStep = static_cast<int>(std::trunc(h * -1.1));
+  const int yFirst = T - k.nTitleRule - static_cast<int>(std::trunc(h * 0.5));
+  const int yStep = static_cast<int>(std::trunc(h * -kAddressLineStep));
   int y = yFirst;
   for (int i = 0; i < 5; ++i) {
-    pDC->TextOut(L + 240, y, pBill->GetAddressLine(i));
+    dc.TextOut(xText, y, bill.GetAddressLine(i));
     y += yStep;
   }
-  pDC->TextOut(L + 240, y, "Nickname: " + pBill->GetNickname());
+  dc.TextOut(xText, y, "Nickname: " + bill.GetNickname());
 
   y = yFirst;
   for (const std::string& line : Letterhead()) {
-    pDC->TextOut(L + 40 + R / 2, y, line);
+    dc.TextOut(L + k.nLetterheadGap + xMiddle, y, line);
     y += yStep;
   }
 
-  Rule(pDC, L + 200, R - 200, T - 950);
-  text(L + 240, T - 900, "Downloaded from ZAN on " + pBill->GetForumsDownloaded());
-  Rule(pDC, L + 200, R - 200, T - 1050);
+  DrawRule(dc, xLeft, xRight, T - k.nDownloadRule);
+  text(xText, k.nDownloadLine, "Downloaded from ZAN on " + bill.GetForumsDownloaded());
+  DrawRule(dc, xLeft, xRight, T - k.nHeadingRule);
 
-  pDC->SelectObject(&m_fontHeading);
-  h = TextHeight(pDC);
-  text(L + 240, T - 1000, "Description ");
-  pDC->SetTextAlign(TA_RIGHT | TA_TOP);
-  text(R - 300, T - 1000, "Cost(\xA3)");
+  guard.Select(ctx.fonts.pHeading);
+  h = TextHeight(dc);
+  text(xText, k.nHeadingLine, "Description ");
+  dc.SetTextAlign(TA_RIGHT | TA_TOP);
+  text(xAmount, k.nHeadingLine, "Cost(\xA3)");
 
-  Rule(pDC, L + 200, R - 200, T - 1350);
-  pDC->MoveTo(R - 600, T - 950);
-  pDC->LineTo(R - 600, T - 1750);
+  DrawRule(dc, xLeft, xRight, T - k.nChargesRule);
+  DrawVerticalRule(dc, xAmountColumn, T - k.nDownloadRule, T - k.nBoxBottom);
 
-  pDC->SelectObject(&m_fontBody);
-  h = TextHeight(pDC);
-  pDC->SetTextAlign(TA_LEFT | TA_TOP);
-  text(L + 240, T - 1100, "Connection Charges:");
-  text(L + 240, T - 1200, "Connection Surcharge (to attain monthly minimum):");
-  text(L + 240, T - 1300, "Vattable Charges:");
+  guard.Select(ctx.fonts.pBody);
+  h = TextHeight(dc);
+  dc.SetTextAlign(TA_LEFT | TA_TOP);
+  for (const ChargeRow& row : kChargeRows)
+    text(xText, row.nLine, row.szLabel);
 
-  pDC->SetTextAlign(TA_RIGHT | TA_TOP);
-  text(R - 300, T - 1100, Amount(totals.fConnectionCharges));
-  text(R - 300, T - 1200, Amount(totals.fSurcharge));
-  text(R - 300, T - 1300, Amount(totals.fVattableCharges));
+  dc.SetTextAlign(TA_RIGHT | TA_TOP);
+  for (const ChargeRow& row : kChargeRows)
+    text(xAmount, row.nLine, Amount(totals.*row.pAmount));
 
-  Rule(pDC, R - 600, R - 200, T - 1450);
-  Rule(pDC, R - 600, R - 200, T - 1550);
-  Rule(pDC, R - 600, R - 200, T - 1650);
+  for (const int nRule : k.nSumRules)
+    DrawRule(dc, xAmountColumn, xRight, T - nRule);
 
-  // The subtotal is the VAT base, yet the rows read VAT first, as the
-  // statement has always been laid out.
-  text(R - 640, T - 1400, "VAT @ 17.5%:");
-  text(R - 300, T - 1400, Amount(totals.fVat));
-  text(R - 640, T - 1500, "Subtotal:");
-  text(R - 300, T - 1500, Amount(totals.fSubtotal));
-  text(R - 640, T - 1600, "Non-Vattable Charges:");
-  text(R - 300, T - 1600, Amount(totals.fNonVattableCharges));
+  for (const ChargeRow& row : kSumRows) {
+    text(xSumLabel, row.nLine, row.szLabel);
+    text(xAmount, row.nLine, Amount(totals.*row.pAmount));
+  }
 
-  pDC->SelectObject(&m_fontHeading);
-  h = TextHeight(pDC);
-  text(R - 640, T - 1700, "Total:");
-  text(R - 300, T - 1700, Amount(totals.fTotal));
+  guard.Select(ctx.fonts.pHeading);
+  h = TextHeight(dc);
+  text(xSumLabel, kTotalRow.nLine, kTotalRow.szLabel);
+  text(xAmount, kTotalRow.nLine, Amount(totals.*kTotalRow.pAmount));
 
-  pDC->SetTextAlign(TA_LEFT | TA_TOP);
-  pDC->SelectObject(pOldPen);
-  pDC->SelectObject(pOldFont);
+  dc.SetTextAlign(TA_LEFT | TA_TOP);
 }
 
 } // namespace wyn

@@ -1,17 +1,18 @@
-// The year graph: one stacked bar per month of the bill's calendar year,
-// each read afresh from that month's files in the bill folder.
-#include "view/wynprint_view.h"
+// SPDX-License-Identifier: MIT
+#include "reports/year_graph.h"
 
 #include <memory>
 
 #include "bill/bill.h"
 #include "bill/calendar.h"
-#include "document/wynprint_doc.h"
 #include "reports/graph_frame.h"
+#include "settings/bill_settings.h"
 
 namespace wyn {
 
 namespace {
+
+constexpr int kMonthsInYear = 12;
 
 std::string Last(const std::string& text, size_t n) {
   return text.size() <= n ? text : text.substr(text.size() - n);
@@ -53,11 +54,9 @@ MonthMinutes LoadMonthMinutes(const std::string& strBase, const CBillSettings& s
 
 } // namespace
 
-void CWynPrintView::PrintYearGraph(CDC* pDC, CPrintInfo* pInfo) {
-  const CBill* pBill = m_pDoc ? m_pDoc->m_pBill.get() : nullptr;
-  if (!pBill || !pInfo || !m_pDoc->m_pSettings)
-    return;
-  const CBillSettings& settings = *m_pDoc->m_pSettings;
+void DrawYearGraph(CDC& dc, const ReportContext& ctx) {
+  const CBill* pBill = &ctx.bill;
+  const CBillSettings& settings = ctx.settings;
 
   // The months are always January to December of the bill's own year, named
   // by the last two digits of its month-and-year text.
@@ -66,8 +65,8 @@ void CWynPrintView::PrintYearGraph(CDC* pDC, CPrintInfo* pInfo) {
   const std::string yyyy = Last(strMonthYear, 4);
 
   GraphColumns columns;
-  columns.count = 12;
-  for (int i = 0; i < 12; ++i) {
+  columns.count = kMonthsInYear;
+  for (int i = 0; i < kMonthsInYear; ++i) {
     const std::string strBase =
         settings.m_strPath + std::string(kMonthAbbreviations[i + 1]).substr(0, 3) + yy;
     const MonthMinutes m = LoadMonthMinutes(strBase, settings);
@@ -77,7 +76,7 @@ void CWynPrintView::PrintYearGraph(CDC* pDC, CPrintInfo* pInfo) {
   }
 
   DrawGraphFrame(
-      pDC, pInfo->m_rectDraw, columns,
+      &dc, ctx.rectDraw, columns,
       [](int n) { return std::string(kMonthAbbreviations[n]); }, "Month", yyyy, settings);
 }
 

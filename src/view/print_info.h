@@ -1,14 +1,13 @@
+// SPDX-License-Identifier: MIT
 // The record of one print job, as the print loop hands it to the view.
 #pragma once
 
 #include <cstdint>
 
-#include "view/dc.h"
+#include "draw/dc.h"
+#include "draw/print_target.h"
 
 namespace wyn {
-
-constexpr int DMORIENT_PORTRAIT = 1;
-constexpr int DMORIENT_LANDSCAPE = 2;
 
 // The page range of a job (16-bit unsigned like the printer dialog's record).
 struct PrintPageRange {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/print_loop.h"
 
 #include <algorithm>
@@ -13,67 +14,62 @@ unsigned ClampPage(unsigned nPage, const PrintPageRange& range) {
   return std::min<unsigned>(std::max<unsigned>(nPage, range.nMinPage), range.nMaxPage);
 }
 
-PrintJobResult Abort(PrintTarget& target, PrintJobResult result, std::string strWhy) {
-  target.AbortJob();
-  result.outcome = PrintOutcome::aborted;
-  result.strMessage = std::move(strWhy);
-  return result;
+// Ends the view's part of a job exactly once, on whatever path the pages
+// leave by, an exception included.
+class EndPrintingGuard {
+public:
+  EndPrintingGuard(CWynPrintView& view, CDC* pDC, CPrintInfo& info)
+      : m_view(view), m_pDC(pDC), m_info(info) {}
+  ~EndPrintingGuard() { m_view.OnEndPrinting(m_pDC, &m_info); }
+  EndPrintingGuard(const EndPrintingGuard&) = delete;
+  EndPrintingGuard& operator=(const EndPrintingGuard&) = delete;
+
+private:
+  CWynPrintView& m_view;
+  CDC* m_pDC;
+  CPrintInfo& m_info;
+};
+
+// How the pages of a started job ended.
+struct PagesOutcome {
+  bool bCompleted = true;  // else the job must be aborted for strWhy
+  std::string strWhy;
+  bool bCancelled = false;
+  bool bStoppedByView = false;
+};
+
+// Prints the pages of the job's range on target, counting them in result.
+PagesOutcome PrintPages(CWynPrintView& view, PrintTarget& target, CDC* pDC, CPrintInfo& info,
+                        unsigned nStartPage, unsigned nEndPage, const std::string& strJobName,
+                        PrintJobResult& result) {
+  // unsigned, not the 16-bit page type, so that a range ending at 65535 ends.
+  for (unsigned nPage = nStartPage; nPage <= nEndPage; ++nPage) {
+    if (target.CancelRequested())
+      return {false, "The print job was cancelled.", true, false};
+    info.m_nCurPage = nPage;
+    view.OnPrepareDC(pDC, &info);
+    if (!info.m_bContinuePrinting)
+      return {true, {}, false, true};
+    target.ShowProgress(strJobName, nPage);
+
+    const PageExtent area = target.PrintableArea(info.m_nOrientation);
+    info.m_rectDraw = CRect{0, 0, area.cx, -area.cy};
+
+    if (!target.StartPage(nPage))
+      return {false, "Page " + std::to_string(nPage) + " could not be started.", false, false};
+    // A new page starts from a fresh device context: nothing selected, the
+    // default mapping mode, so the view prepares it once more.
+    pDC->ResetState();
+    view.OnPrepareDC(pDC, &info);
+    view.OnPrint(pDC, &info);
+    if (!target.EndPage())
+      return {false, "Page " + std::to_string(nPage) + " could not be finished.", false, false};
+    ++result.nPages;
+  }
+  return {};
 }
 
 } // namespace
-
-CRecordingPrintTarget::CRecordingPrintTarget(PageExtent printablePortrait)
-    : m_printable(printablePortrait) {}
-
-CRecordingPrintTarget::CRecordingPrintTarget(std::ostream& out, PageExtent printablePortrait)
-    : m_dc(out), m_printable(printablePortrait) {}
-
-void CRecordingPrintTarget::SetOrientation(int nOrientation) {
-  m_nOrientation = nOrientation;
-  m_events.push_back("orientation " + std::to_string(nOrientation));
-}
-
-PageExtent CRecordingPrintTarget::PrintableArea(int nOrientation) const {
-  return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{m_printable.cy, m_printable.cx}
-                                            : m_printable;
-}
-
-bool CRecordingPrintTarget::CreateDC() {
-  m_events.push_back("createdc");
-  return !m_bFailCreateDC;
-}
-
-bool CRecordingPrintTarget::StartJob(const std::string& strJobName) {
-  m_events.push_back("startjob " + strJobName);
-  m_nPagesEnded = 0;
-  return !m_bRefuseJob;
-}
-
-bool CRecordingPrintTarget::StartPage(unsigned nPage) {
-  m_events.push_back("startpage " + std::to_string(nPage));
-  if (nPage == m_nFailStartPage)
-    return false;
-  const PageExtent area = PrintableArea(m_nOrientation);
-  m_dc.StartPage(static_cast<int>(nPage), CRect{0, 0, area.cx, -area.cy});
-  return true;
-}
-
-bool CRecordingPrintTarget::EndPage() {
-  m_events.push_back("endpage");
-  ++m_nPagesEnded;
-  return true;
-}
-
-bool CRecordingPrintTarget::EndJob() {
-  m_events.push_back("endjob");
-  return true;
-}
-
-void CRecordingPrintTarget::AbortJob() { m_events.push_back("abort"); }
-
-bool CRecordingPrintTarget::CancelRequested() {
-  return m_nCancelAfter != 0 && m_nPagesEnded >= m_nCancelAfter;
-}
 
 PrintJobResult RunPrintJob(CWynPrintView& view, PrintTarget& target, const std::string& strJobName) {
   PrintJobResult result;
@@ -83,55 +79,36 @@ PrintJobResult RunPrintJob(CWynPrintView& view, PrintTarget& target, const std::
 
   CDC* pDC = target.GetDC();
   view.OnBeginPrinting(pDC, &info);
-  if (!target.StartJob(strJobName)) {
-    view.OnEndPrinting(pDC, &info);
-    result.outcome = PrintOutcome::refused;
-    result.strMessage = "Could not start print job.";
-    return result;
-  }
-
   const unsigned nStartPage = ClampPage(info.m_pd.nFromPage, info.m_pd);
   const unsigned nEndPage = ClampPage(info.m_pd.nToPage, info.m_pd);
-  bool bStoppedByView = false;
-  // unsigned, not the 16-bit page type, so that a range ending at 65535 ends.
-  for (unsigned nPage = nStartPage; nPage <= nEndPage; ++nPage) {
-    if (target.CancelRequested()) {
-      view.OnEndPrinting(pDC, &info);
-      result.bCancelled = true;
-      return Abort(target, result, "The print job was cancelled.");
+  PagesOutcome pages;
+  {
+    EndPrintingGuard endPrinting(view, pDC, info);
+    if (!target.StartJob(strJobName)) {
+      result.outcome = PrintOutcome::refused;
+      result.strMessage = "Could not start print job.";
+      return result;
     }
-    info.m_nCurPage = nPage;
-    view.OnPrepareDC(pDC, &info);
-    if (!info.m_bContinuePrinting) {
-      bStoppedByView = true;
-      break;
-    }
-    target.ShowProgress(strJobName, nPage);
-
-    const PageExtent area = target.PrintableArea(info.m_nOrientation);
-    info.m_rectDraw = CRect{0, 0, area.cx, -area.cy};
-
-    if (!target.StartPage(nPage)) {
-      view.OnEndPrinting(pDC, &info);
-      return Abort(target, result, "Page " + std::to_string(nPage) + " could not be started.");
-    }
-    // A new page starts from a fresh device context: nothing selected, the
-    // default mapping mode, so the view prepares it once more.
-    pDC->ResetState();
-    view.OnPrepareDC(pDC, &info);
-    view.OnPrint(pDC, &info);
-    if (!target.EndPage()) {
-      view.OnEndPrinting(pDC, &info);
-      return Abort(target, result, "Page " + std::to_string(nPage) + " could not be finished.");
-    }
-    ++result.nPages;
+    pages = PrintPages(view, target, pDC, info, nStartPage, nEndPage, strJobName, result);
   }
 
-  view.OnEndPrinting(pDC, &info);
-  if (!bStoppedByView && nStartPage <= nEndPage)
-    result.bRangeExhausted = view.HasPagesLeft();
-  if (!target.EndJob())
-    return Abort(target, result, "The print job could not be finished.");
+  if (!pages.bCompleted) {
+    target.AbortJob();
+    result.outcome = PrintOutcome::aborted;
+    result.strMessage = std::move(pages.strWhy);
+    result.bCancelled = pages.bCancelled;
+    return result;
+  }
+  if (!pages.bStoppedByView && nStartPage <= nEndPage) {
+    result.nLinesLeftOver = view.GetLinesLeftOver();
+    result.bRangeExhausted = result.nLinesLeftOver > 0;
+  }
+  if (!target.EndJob()) {
+    target.AbortJob();
+    result.outcome = PrintOutcome::aborted;
+    result.strMessage = "The print job could not be finished.";
+    return result;
+  }
   result.outcome = PrintOutcome::completed;
   return result;
 }

@@ -1,51 +1,22 @@
+// SPDX-License-Identifier: MIT
 #include "view/wynprint_view.h"
 
 #include "bill/bill.h"
 #include "document/wynprint_doc.h"
+#include "reports/connections.h"
+#include "reports/month_graph.h"
+#include "reports/totals_page.h"
+#include "reports/year_graph.h"
 #include "view/summary.h"
 
 namespace wyn {
 
-namespace {
-
-// Modern family (fixed-pitch faces), default pitch.
-constexpr int kFamilyModern = 48;
-
-void CreateCourierFont(CFont& font, int nHeight, int nWeight) {
-  LOGFONT lf;
-  lf.lfHeight = nHeight;
-  lf.lfWeight = nWeight;
-  lf.lfPitchAndFamily = kFamilyModern;
-  lf.lfFaceName = "Courier New";
-  font.CreateFontIndirect(lf);
-}
-
-} // namespace
-
-const std::vector<std::string>& ReportKindNames() {
-  static const std::vector<std::string> names = {"invoice", "receipt", "connections", "month",
-                                                 "year"};
-  return names;
-}
-
-int ReportKindFromName(std::string_view name) {
-  const std::vector<std::string>& names = ReportKindNames();
-  for (size_t i = 0; i < names.size(); ++i)
-    if (name == names[i])
-      return static_cast<int>(i);
-  return -1;
-}
-
-int ReportOrientation(int nReportKind) {
-  return nReportKind == reportMonthGraph || nReportKind == reportYearGraph ? DMORIENT_LANDSCAPE
-                                                                           : DMORIENT_PORTRAIT;
-}
-
 CWynPrintView::CWynPrintView(const CWynPrintDoc* pDoc) : m_pDoc(pDoc) {
-  CreateCourierFont(m_fontTitle, 60, FW_BOLD);
-  CreateCourierFont(m_fontHeading, 45, FW_BOLD);
-  CreateCourierFont(m_fontSmall, 35, FW_BOLD);
-  CreateCourierFont(m_fontBody, 40, FW_NORMAL);
+  const auto& heights = kReportFontHeights;
+  CreateCourierFont(m_fontTitle, heights.nTitle, FW_BOLD);
+  CreateCourierFont(m_fontHeading, heights.nHeading, FW_BOLD);
+  CreateCourierFont(m_fontSmall, heights.nSmall, FW_BOLD);
+  CreateCourierFont(m_fontBody, heights.nBody, FW_NORMAL);
 }
 
 void CWynPrintView::OnDraw(CDC* pDC) {
@@ -61,20 +32,23 @@ void CWynPrintView::OnDraw(CDC* pDC) {
   }
 }
 
+bool CWynPrintView::IsPaged() const {
+  const ReportKindInfo* pKind = FindReportKind(m_nReportKind);
+  return pKind && pKind->bPaged;
+}
+
 bool CWynPrintView::OnPreparePrinting(CPrintInfo* pInfo, PrintTarget& printer) {
   // The reports draw from an open bill only; without one there is nothing
   // to print.
   if (!m_pDoc->m_pBill)
     return false;
 
-  switch (m_nReportKind) {
-  case reportConnections:
+  const bool bPaged = IsPaged();
+  if (bPaged) {
     m_nCurrentPage = 0;
     m_nNextLine = 0;
-    break;
-  default:
+  } else {
     pInfo->m_pd.nMaxPage = 1;
-    break;
   }
   const int nOrientation = ReportOrientation(m_nReportKind);
 
@@ -87,7 +61,7 @@ bool CWynPrintView::OnPreparePrinting(CPrintInfo* pInfo, PrintTarget& printer) {
   if (!printer.CreateDC())
     return false;
 
-  if (m_nReportKind == reportConnections) {
+  if (bPaged) {
     pInfo->m_pd.nFromPage = 1;
     pInfo->m_pd.nToPage = kMaxConnectionsPages;
   }
@@ -99,7 +73,7 @@ void CWynPrintView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
   if (pInfo)
     pInfo->m_bContinuePrinting = pInfo->m_pd.nMaxPage != 0xFFFF || pInfo->m_nCurPage == 1;
   pDC->SetMapMode(MM_LOMETRIC);
-  if (pInfo && m_nReportKind == reportConnections) {
+  if (pInfo && IsPaged()) {
     m_nCurrentPage = static_cast<int>(pInfo->m_nCurPage);
     pInfo->m_bContinuePrinting = m_pDoc->m_pBill && m_nNextLine < m_pDoc->m_pBill->GetLineCount();
   }
@@ -110,30 +84,51 @@ void CWynPrintView::OnBeginPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
 void CWynPrintView::OnEndPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
 
 void CWynPrintView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
-  switch (m_nReportKind) {
-  case reportInvoice:
-    PrintTotalsPage(pDC, pInfo, "Invoice for ");
-    break;
-  case reportReceipt:
-    PrintTotalsPage(pDC, pInfo, "Receipt for ");
-    break;
-  case reportConnections:
-    PrintConnections(pDC, pInfo);
-    break;
-  case reportMonthGraph:
-    PrintMonthGraph(pDC, pInfo);
-    break;
-  case reportYearGraph:
-    PrintYearGraph(pDC, pInfo);
-    break;
-  default:
-    break;
+  if (const ReportKindInfo* pKind = FindReportKind(m_nReportKind))
+    pKind->pfnPrintPage(*this, pDC, pInfo);
+}
+
+int CWynPrintView::GetLinesLeftOver() const {
+  if (!IsPaged() || !m_pDoc->m_pBill)
+    return 0;
+  const int nCount = m_pDoc->m_pBill->GetLineCount();
+  return m_nNextLine < nCount ? nCount - m_nNextLine : 0;
+}
+
+std::optional<ReportContext> CWynPrintView::PageContext(const CPrintInfo* pInfo, int nPage) {
+  const CBill* pBill = m_pDoc ? m_pDoc->m_pBill.get() : nullptr;
+  if (!pBill || !pInfo || !m_pDoc->m_pSettings)
+    return std::nullopt;
+  const ReportFonts fonts = {&m_fontTitle, &m_fontHeading, &m_fontSmall, &m_fontBody};
+  return ReportContext{*pBill, *m_pDoc->m_pSettings, fonts, pInfo->m_rectDraw, nPage};
+}
+
+void CWynPrintView::PrintTotalsPage(CDC* pDC, CPrintInfo* pInfo, std::string strTitlePrefix) {
+  if (const auto ctx = PageContext(pInfo, static_cast<int>(pInfo ? pInfo->m_nCurPage : 0)))
+    DrawTotalsPage(*pDC, *ctx, strTitlePrefix);
+}
+
+void CWynPrintView::PrintConnectionsHeader(CDC* pDC, CPrintInfo* pInfo) {
+  if (const auto ctx = PageContext(pInfo, m_nCurrentPage))
+    DrawConnectionsHeader(*pDC, *ctx);
+}
+
+void CWynPrintView::PrintConnections(CDC* pDC, CPrintInfo* pInfo) {
+  if (const auto ctx = PageContext(pInfo, m_nCurrentPage)) {
+    const ConnectionsPage page = DrawConnectionsPage(*pDC, *ctx, m_nNextLine);
+    m_nNextLine = page.nNextLine;
+    m_nLinesLeft = page.nLinesLeft;
   }
 }
 
-bool CWynPrintView::HasPagesLeft() const {
-  return m_nReportKind == reportConnections && m_pDoc->m_pBill &&
-         m_nNextLine < m_pDoc->m_pBill->GetLineCount();
+void CWynPrintView::PrintMonthGraph(CDC* pDC, CPrintInfo* pInfo) {
+  if (const auto ctx = PageContext(pInfo, static_cast<int>(pInfo ? pInfo->m_nCurPage : 0)))
+    DrawMonthGraph(*pDC, *ctx);
+}
+
+void CWynPrintView::PrintYearGraph(CDC* pDC, CPrintInfo* pInfo) {
+  if (const auto ctx = PageContext(pInfo, static_cast<int>(pInfo ? pInfo->m_nCurPage : 0)))
+    DrawYearGraph(*pDC, *ctx);
 }
 
 PrintJobResult CWynPrintView::PrintReport(int nReportKind, PrintTarget& printer) {

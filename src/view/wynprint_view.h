@@ -1,48 +1,24 @@
+// SPDX-License-Identifier: MIT
 // The view: paints the summary and turns a report kind into the pages of a
 // print job. It knows nothing of the toolkit; the print loop (RunPrintJob)
 // drives it through a PrintTarget.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "view/dc.h"
+#include "draw/dc.h"
+#include "reports/report_context.h"
 #include "view/print_info.h"
 #include "view/print_loop.h"
+#include "view/report_kinds.h"
 
 namespace wyn {
 
 class CWynPrintDoc;
 
-enum ReportKind : int {
-  reportInvoice = 0,
-  reportReceipt = 1,
-  reportConnections = 2,
-  reportMonthGraph = 3,
-  reportYearGraph = 4,
-};
-
-// Command identifiers of the five print commands, About and Exit.
-constexpr int ID_BILL_INVOICE = 32775;
-constexpr int ID_BILL_RECEIPT = 32792;
-constexpr int ID_BILL_CONNECTIONS = 32776;
-constexpr int ID_GRAPH_MONTH = 32781;
-constexpr int ID_GRAPH_YEAR = 32782;
-constexpr int ID_APP_ABOUT = 57664;
-constexpr int ID_APP_EXIT = 57665;
-
 // Most pages one connections job prints; lines beyond them are not printed.
 constexpr unsigned kMaxConnectionsPages = 100;
-
-// Orientation a report kind prints in (DMORIENT_PORTRAIT or _LANDSCAPE).
-int ReportOrientation(int nReportKind);
-
-// The command-line names of the report kinds in ReportKind order:
-// "invoice", "receipt", "connections", "month", "year".
-const std::vector<std::string>& ReportKindNames();
-// The report kind of a command-line name, or -1.
-int ReportKindFromName(std::string_view name);
 
 class CWynPrintView {
 public:
@@ -67,9 +43,10 @@ public:
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
-  // After a job ran through its whole page range: pages were left unprinted
-  // (a connections list longer than kMaxConnectionsPages pages).
-  bool HasPagesLeft() const;
+  // After a job: the lines of the bill a paged report did not reach (a
+  // connections list longer than kMaxConnectionsPages pages); 0 for the
+  // single-page kinds.
+  int GetLinesLeftOver() const;
 
   // The five print commands: each sets its report kind and runs the job on
   // printer to its end before it returns.
@@ -82,7 +59,8 @@ public:
   // the document's title.
   PrintJobResult PrintReport(int nReportKind, PrintTarget& printer);
 
-  // Page routines of the reports; each draws one page on pDC.
+  // Page routines of the reports; each draws one page on pDC through the
+  // report's own drawing function, and nothing without a bill.
   void PrintTotalsPage(CDC* pDC, CPrintInfo* pInfo, std::string strTitlePrefix);
   void PrintConnectionsHeader(CDC* pDC, CPrintInfo* pInfo);
   void PrintConnections(CDC* pDC, CPrintInfo* pInfo);
@@ -99,6 +77,10 @@ public:
   int m_nReportKind = reportInvoice;
 
 private:
+  // What the reports draw page nPage from; nothing without a bill or a page.
+  std::optional<ReportContext> PageContext(const CPrintInfo* pInfo, int nPage);
+  bool IsPaged() const;
+
   const CWynPrintDoc* m_pDoc;
 };
 

@@ -13,9 +13,8 @@
 #include <QPageLayout>
 #include <QPainter>
 
-#include "view/print_info.h"
-#include "view/print_loop.h"
-#include "view/qt/qt_dc.h"
+#include "draw/print_target.h"
+#include "draw/qt/qt_dc.h"
 
 class QPrinter;
 class QTemporaryFile;

@@ -1,4 +1,4 @@
-#include "view/recording_dc.h"
+#include "draw/recording_dc.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/printer_target.h"
+#include "draw/qt/printer_target.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
-#include "app/cups_library.h"
+#include "draw/qt/cups_library.h"
 
 namespace wyn {
 

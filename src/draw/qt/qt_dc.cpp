@@ -1,4 +1,4 @@
-#include "view/qt/qt_dc.h"
+#include "draw/qt/qt_dc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "view/dc.h"
+#include "draw/dc.h"
 
 namespace wyn {
 

@@ -14,7 +14,7 @@
 #include <QRawFont>
 #include <QRectF>
 
-#include "view/dc.h"
+#include "draw/dc.h"
 
 class QPainter;
 

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "view/dc.h"
+#include "draw/dc.h"
 
 namespace wyn {
 

@@ -6,25 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "view/print_loop.h"
+#include "draw/paper.h"
+#include "draw/print_target.h"
 
 namespace wyn {
 
 enum class PageFormat { pdf, png, svg };
-
-// A sheet of paper in portrait: its size and the printable area centred on
-// it, both in 0.1 mm.
-struct PaperSize {
-  std::string strName; // "a4" or "letter"
-  PageExtent paper;
-  PageExtent printable;
-};
-
-// A4, 2100 x 2970, printable 1980 x 2870 (6 mm side and 5 mm top and bottom
-// margins).
-PaperSize PaperA4();
-// US Letter, 2159 x 2794, printable 2032 x 2667 (a quarter inch all round).
-PaperSize PaperLetter();
 
 // The format a file name's extension (.pdf, .png, .svg, any case) names;
 // false for any other.

@@ -1,4 +1,4 @@
-#include "view/qt/qt_file_target.h"
+#include "draw/qt/qt_file_target.h"
 
 #include <cmath>
 
@@ -15,8 +15,7 @@
 #include <QSvgGenerator>
 
 #include "platform/crt.h"
-#include "view/print_info.h"
-#include "view/qt/qt_dc.h"
+#include "draw/qt/qt_dc.h"
 
 namespace wyn {
 
@@ -42,10 +41,6 @@ struct CQtFileTarget::Impl {
   std::unique_ptr<QSvgGenerator> svg;
 };
 
-PaperSize PaperA4() { return {"a4", {2100, 2970}, {1980, 2870}}; }
-
-PaperSize PaperLetter() { return {"letter", {2159, 2794}, {2032, 2667}}; }
-
 bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat) {
   const std::string ext = strPath.size() >= 4 ? strPath.substr(strPath.size() - 4) : std::string();
   if (EqualsNoCase(ext, ".pdf"))
@@ -69,7 +64,7 @@ std::string PagePath(const std::string& strPath, unsigned nPage) {
 }
 
 CQtFileTarget::CQtFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
-    : m_strPath(std::move(strPath)), m_format(format), m_paper(std::move(paper)), m_nDpi(nDpi),
+    : m_strPath(std::move(strPath)), m_format(format), m_paper(paper), m_nDpi(nDpi),
       m_pImpl(std::make_unique<Impl>()) {}
 
 CQtFileTarget::~CQtFileTarget() {
@@ -105,11 +100,12 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
     m_pImpl->pdf->setResolution(kPdfDpi);
     m_pImpl->pdf->setCreator(QStringLiteral("WYN Print"));
     m_pImpl->pdf->setTitle(ToQString(strJobName));
-    const QPageSize size = m_paper.strName == "a4"       ? QPageSize(QPageSize::A4)
-                           : m_paper.strName == "letter" ? QPageSize(QPageSize::Letter)
-                                                         : QPageSize(QSizeF(m_paper.paper.cx / 10.0,
-                                                                            m_paper.paper.cy / 10.0),
-                                                                     QPageSize::Millimeter);
+    const std::string_view name = m_paper.szName;
+    const QPageSize size =
+        name == kPaperA4.szName       ? QPageSize(QPageSize::A4)
+        : name == kPaperLetter.szName ? QPageSize(QPageSize::Letter)
+                                      : QPageSize(QSizeF(m_paper.paper.cx / 10.0, m_paper.paper.cy / 10.0),
+                                                  QPageSize::Millimeter);
     const QPageLayout layout(size,
                              m_nOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                   : QPageLayout::Portrait,

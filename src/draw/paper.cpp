@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#include "draw/paper.h"
+
+namespace wyn {
+
+std::optional<PaperSize> PaperFromName(std::string_view name) {
+  for (const PaperSize& paper : {kPaperA4, kPaperLetter})
+    if (name == paper.szName)
+      return paper;
+  return std::nullopt;
+}
+
+} // namespace wyn
