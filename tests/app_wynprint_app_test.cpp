@@ -229,6 +229,23 @@ TEST_F(PrintJobTest, CancelAbortsTheJob) {
   EXPECT_TRUE(m_app->GetMainFrame()->isEnabled());
 }
 
+TEST_F(PrintJobTest, WindowComesBackWhenTheJobFails) {
+  CMainFrame* pFrame = m_app->GetMainFrame();
+  CPrintProgressDialog progress(pFrame);
+  FakePrinter printer(progress);
+  printer.onPage = [&](unsigned nPage) {
+    if (nPage == 2)
+      throw std::runtime_error("the device went away");
+  };
+  EXPECT_THROW(m_app->RunPrint(reportConnections, printer, progress), std::runtime_error);
+  EXPECT_TRUE(pFrame->isEnabled());
+  EXPECT_FALSE(progress.isVisible());
+  EXPECT_TRUE(printer.m_bAborted);
+  // The window takes commands and a close again.
+  pFrame->close();
+  EXPECT_FALSE(pFrame->isVisible());
+}
+
 TEST_F(PrintJobTest, RefusedJobShowsTheFrameworkMessage) {
   CPrintProgressDialog progress(m_app->GetMainFrame());
   FakePrinter printer(progress);

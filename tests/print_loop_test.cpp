@@ -2,6 +2,7 @@
 #include "view/print_loop.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,7 @@ TEST_P(ConnectionsPaging, PagesFollowTheLines) {
   EXPECT_EQ(result.nPages, c.nPages);
   EXPECT_EQ(result.bRangeExhausted, c.bRangeExhausted);
   EXPECT_EQ(view.m_nNextLine, c.nNextLine);
+  EXPECT_EQ(result.nLinesLeftOver, c.nLines - c.nNextLine);
   EXPECT_EQ(Pages(target.GetEvents()), PageList(1, c.nPages));
   // The job is started and ended normally even when it has no page.
   EXPECT_EQ(target.GetEvents()[2], "startjob Jul13.mbf");
@@ -306,6 +308,70 @@ TEST(PrintLoop, RefusedJobPrintsNothingAndSaysSo) {
   EXPECT_EQ(target.GetEvents(),
             (std::vector<std::string>{"orientation 1", "createdc", "startjob Jul13.mbf"}));
   EXPECT_EQ(target.GetTrace(), "");
+}
+
+// However a started job leaves the loop, the view's part of it ends exactly
+// once and before the device's: an early return or an exception cannot skip
+// it or run it twice.
+TEST(PrintLoop, ViewEndsEveryStartedJobOnceBeforeTheDevice) {
+  class EndLoggingView : public CWynPrintView {
+  public:
+    using CWynPrintView::CWynPrintView;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override {
+      if (pInfo->m_nCurPage == m_nThrowOnPage)
+        throw std::runtime_error("drawing failed");
+      CWynPrintView::OnPrint(pDC, pInfo);
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { m_pLog->push_back("endprinting"); }
+    std::vector<std::string>* m_pLog = nullptr;
+    unsigned m_nThrowOnPage = 0;
+  };
+  class EndLoggingTarget : public CRecordingPrintTarget {
+  public:
+    bool EndJob() override {
+      m_log.push_back("endjob");
+      return !m_bFailEndJob;
+    }
+    void AbortJob() override { m_log.push_back("abort"); }
+    std::vector<std::string> m_log;
+    bool m_bFailEndJob = false;
+  };
+  struct Case {
+    const char* name;
+    bool bRefuse;
+    unsigned nFailStartPage;
+    unsigned nCancelAfter;
+    unsigned nThrowOnPage;
+    bool bFailEndJob;
+    PrintOutcome outcome;
+    std::vector<std::string> log;
+  };
+  for (const Case& c : {
+           Case{"Completed", false, 0, 0, 0, false, PrintOutcome::completed, {"endprinting", "endjob"}},
+           Case{"Refused", true, 0, 0, 0, false, PrintOutcome::refused, {"endprinting"}},
+           Case{"Cancelled", false, 0, 1, 0, false, PrintOutcome::aborted, {"endprinting", "abort"}},
+           Case{"PageFailed", false, 2, 0, 0, false, PrintOutcome::aborted, {"endprinting", "abort"}},
+           Case{"EndFailed", false, 0, 0, 0, true, PrintOutcome::aborted,
+                {"endprinting", "endjob", "abort"}},
+           Case{"Threw", false, 0, 0, 2, false, PrintOutcome::notPrepared, {"endprinting", "abort"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Bill bill(3 * kRowsPerPage);
+    EndLoggingTarget target;
+    EndLoggingView view(&bill.Doc());
+    view.m_pLog = &target.m_log;
+    view.m_nThrowOnPage = c.nThrowOnPage;
+    target.SetRefuseJob(c.bRefuse);
+    target.SetFailStartPage(c.nFailStartPage);
+    target.SetCancelAfterPages(c.nCancelAfter);
+    target.m_bFailEndJob = c.bFailEndJob;
+    if (c.nThrowOnPage != 0) {
+      EXPECT_THROW(view.OnPrintConnections(target), std::runtime_error);
+    } else {
+      EXPECT_EQ(view.OnPrintConnections(target).outcome, c.outcome);
+    }
+    EXPECT_EQ(target.m_log, c.log);
+  }
 }
 
 TEST(PrintLoop, JobNotPreparedPrintsNothing) {

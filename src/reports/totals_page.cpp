@@ -85,10 +85,10 @@ void DrawTotalsPage(CDC& dc, const ReportContext& ctx, std::string_view strTitle
   DrawRule(dc, xLeft, xRight, T - k.nAddressRule);
   DrawVerticalRule(dc, xMiddle, T - k.nTitleRule, T - k.nAddressRule);
 
-  const int yFirst = T - k.nTitleRule - static_cast<int>(std::trunc(h * 0.5));
-  const int yStep = static_cast<int>(std::trunc(h * -kAddressLineStep));
+  const int yFirst = T - k.nTitleRule - static_cast<int>(std::trunc(h * kAddressBlock.fFirstLineDrop));
+  const int yStep = static_cast<int>(std::trunc(h * -kAddressBlock.fLineStep));
   int y = yFirst;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kAddressBlock.nAddressLines; ++i) {
     dc.TextOut(xText, y, bill.GetAddressLine(i));
     y += yStep;
   }

@@ -33,9 +33,14 @@ constexpr struct {
 } kTotalsLayout = {200, 200, 400, 850, 950, 1050, 1350, 1750, 600, {1450, 1550, 1650},
                    240, 300, 640, 40, 300, 900, 1000};
 
-// The address lines step down by this many cell heights, starting half a
-// cell below the title rule.
-constexpr double kAddressLineStep = 1.1;
+// The address block (five address lines, then the nickname) and the
+// letterhead beside it: the first line's cell top drops this many body cell
+// heights below the title rule, and each line steps down by fLineStep cells.
+constexpr struct {
+  int nAddressLines;
+  double fFirstLineDrop;
+  double fLineStep;
+} kAddressBlock = {5, 0.5, 1.1};
 
 // Draws the page for the month of ctx.bill, titled strTitlePrefix ("Invoice
 // for " or "Receipt for ") followed by the month and year. On return the

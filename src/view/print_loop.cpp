@@ -2,6 +2,7 @@
 #include "view/print_loop.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "view/print_info.h"
 #include "view/wynprint_view.h"
@@ -82,6 +83,7 @@ PrintJobResult RunPrintJob(CWynPrintView& view, PrintTarget& target, const std::
   const unsigned nStartPage = ClampPage(info.m_pd.nFromPage, info.m_pd);
   const unsigned nEndPage = ClampPage(info.m_pd.nToPage, info.m_pd);
   PagesOutcome pages;
+  std::exception_ptr pFailure;
   {
     EndPrintingGuard endPrinting(view, pDC, info);
     if (!target.StartJob(strJobName)) {
@@ -89,7 +91,18 @@ PrintJobResult RunPrintJob(CWynPrintView& view, PrintTarget& target, const std::
       result.strMessage = "Could not start print job.";
       return result;
     }
-    pages = PrintPages(view, target, pDC, info, nStartPage, nEndPage, strJobName, result);
+    try {
+      pages = PrintPages(view, target, pDC, info, nStartPage, nEndPage, strJobName, result);
+    } catch (...) {
+      pFailure = std::current_exception();
+    }
+  }
+
+  // A started job that failed unexpectedly is taken back from the device
+  // before the failure goes on to the caller.
+  if (pFailure) {
+    target.AbortJob();
+    std::rethrow_exception(pFailure);
   }
 
   if (!pages.bCompleted) {
