@@ -9,6 +9,7 @@
 #include "cli/archive_commands.h"
 #include "cli/print_command.h"
 #include "cli/render_command.h"
+#include "bill/tariff.h"
 #include "document/bill_json.h"
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
@@ -92,7 +93,7 @@ int RunTotals(const std::string& path, const CBillSettings& settings) {
   money("Connection Charges:", t.fConnectionCharges);
   money("Connection Surcharge (to attain monthly minimum):", t.fSurcharge);
   money("Vattable Charges:", t.fVattableCharges);
-  money("VAT @ 17.5%:", t.fVat);
+  money(kVatLabel, t.fVat);
   money("Subtotal:", t.fSubtotal);
   money("Non-Vattable Charges:", t.fNonVattableCharges);
   money("Total:", t.fTotal);
