@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bill/bill.h"
+#include "platform/csv.h" // CCsvError
 
 namespace wyn {
 
