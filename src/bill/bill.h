@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/archive.h" // ArchiveCause
 #include "platform/time.h"
 
 namespace wyn {
 
-class CArchive;
 class CBillSettings;
 class CReadFile;
 class CTextReader;
@@ -74,9 +74,6 @@ struct DayMinutes {
   int nPeak = 0;
   int nInternet = 0;
 };
-
-// Why an archive could not be read.
-enum class ArchiveCause { none, endOfFile, badClass, badSchema, badIndex, generic };
 
 // Load selector bits of CBill::LoadFile.
 enum LoadWhat : int { loadText = 1, loadArchive = 2 };

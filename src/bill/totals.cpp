@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bill/tariff.h"
 #include "settings/bill_settings.h"
 
 namespace wyn {
@@ -60,11 +61,12 @@ void CBill::ComputeMinimumAndVat(BillTotals& t) const {
   }
 
   if (bill.nYear > start.nYear || (bill.nYear == start.nYear && bill.nMonth >= start.nMonth)) {
-    float minimum = 15.0f;
+    float minimum = kMonthlyMinimum;
     if (bill.nMonth == start.nMonth && bill.nYear == start.nYear) {
       // The first month of the internet account is pro-rated by its days.
       const int nDays = GetDaysInMonth();
-      minimum = static_cast<float>(nDays - start.nDay + 1) * 15.0f / static_cast<float>(nDays);
+      minimum = static_cast<float>(nDays - start.nDay + 1) * kMonthlyMinimum /
+                static_cast<float>(nDays);
     }
     t.fConnectionCharges = m_fInternetCharges + t.fConnectionCharges;
     if (minimum > t.fConnectionCharges)
@@ -75,7 +77,7 @@ void CBill::ComputeMinimumAndVat(BillTotals& t) const {
 
   // A VAT that is a whole number of half pennies is rounded down by half a
   // penny, so that printing it to two places never rounds it up.
-  t.fVat = t.fSubtotal * 0.175f;
+  t.fVat = t.fSubtotal * kVatRate;
   const float x = t.fVat * 200.0f;
   const float whole = std::trunc(x);
   if (x - whole == 0.0f && t.fVat != 0.0f)

@@ -9,21 +9,17 @@
 #include "cli/archive_commands.h"
 #include "cli/print_command.h"
 #include "cli/render_command.h"
+#include "bill/tariff.h"
 #include "document/bill_json.h"
+#include "document/open_messages.h"
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
 #include "platform/crt.h"
-#include "platform/profile.h"
 #include "view/summary.h"
 
 namespace {
 
 using namespace wyn;
-
-constexpr const char* kNameHint =
-    "the file name gives no bill month: it must end in a month abbreviation, two digits of "
-    "the year and a four-character extension, for example Jul13.mbf (years 50 to 69 stand "
-    "for 1950 to 1969, which are too early)";
 
 // Settings for a command; prints the failure and returns null when they
 // cannot be loaded.
@@ -32,10 +28,8 @@ std::unique_ptr<CBillSettings> LoadSettings(const std::string& path) {
   try {
     settings->Load(path);
   } catch (const std::exception&) {
-    std::cerr << "wynprint-cli: Failed to create empty document.\n"
-              << "wynprint-cli: the settings in "
-              << (path.empty() ? CProfile::DefaultPath("ZAN", "Billing") : path)
-              << " give no valid date for Last in section [Auto] (dd/mm/yyyy)\n";
+    std::cerr << "wynprint-cli: " << kFailedToCreateDocument << "\n"
+              << "wynprint-cli: " << SettingsFailureMessage(path) << "\n";
     return nullptr;
   }
   return settings;
@@ -46,16 +40,11 @@ std::unique_ptr<CBill> OpenBill(const std::string& path, const CBillSettings& se
                                 OpenResult& result) {
   auto bill = OpenBillPair(path, settings, result);
   if (!bill) {
-    if (result.bBadName)
-      std::cerr << "wynprint-cli: " << path << ": " << kNameHint << "\n";
-    else
-      std::cerr << "wynprint-cli: neither " << result.strTextPath << " nor "
-                << result.strArchivePath << " can be opened\n";
+    std::cerr << "wynprint-cli: " << OpenFailureMessage(path, result) << "\n";
     return nullptr;
   }
-  if (result.archiveCause != ArchiveCause::none)
-    std::cerr << "wynprint-cli: warning: " << result.strArchivePath
-              << ": damaged archive skipped (" << ArchiveCauseName(result.archiveCause) << ")\n";
+  if (const std::string warning = ArchiveWarning(result); !warning.empty())
+    std::cerr << "wynprint-cli: warning: " << warning << "\n";
   return bill;
 }
 
@@ -92,7 +81,7 @@ int RunTotals(const std::string& path, const CBillSettings& settings) {
   money("Connection Charges:", t.fConnectionCharges);
   money("Connection Surcharge (to attain monthly minimum):", t.fSurcharge);
   money("Vattable Charges:", t.fVattableCharges);
-  money("VAT @ 17.5%:", t.fVat);
+  money(kVatLabel, t.fVat);
   money("Subtotal:", t.fSubtotal);
   money("Non-Vattable Charges:", t.fNonVattableCharges);
   money("Total:", t.fTotal);

@@ -15,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "bill/bill.h" // ArchiveCause
 #include "platform/time.h"
 
 namespace wyn {
 
 class CReadFile;
+
+// Why an archive could not be read.
+enum class ArchiveCause { none, endOfFile, badClass, badSchema, badIndex, generic };
 
 // A damaged archive, or a value a storing archive cannot hold. The message
 // reads "FILE: CAUSE at offset N" with a detail after it where one helps.

@@ -48,4 +48,42 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+bool Utf8ToCp1252(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t n;
+    char32_t cp;
+    if (lead < 0x80) {
+      n = 1;
+      cp = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      n = 2;
+      cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      n = 3;
+      cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      n = 4;
+      cp = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > text.size())
+      return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80)
+        return false;
+      cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    out += UnicodeToCp1252(cp);
+    i += n;
+  }
+  return true;
+}
+
 } // namespace wyn

@@ -17,4 +17,9 @@ char UnicodeToCp1252(char32_t codePoint);
 
 std::string Cp1252ToUtf8(std::string_view text);
 
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) to
+// Windows-1252 in out, '?' for what the code page cannot hold. Returns false
+// when text is not such UTF-8; out then holds the part before the fault.
+bool Utf8ToCp1252(std::string_view text, std::string& out);
+
 } // namespace wyn

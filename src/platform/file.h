@@ -1,10 +1,13 @@
 // Reading files the way the bill formats expect: opened for reading while no
 // other program has them open for writing, read in text mode or as bytes.
+// Writing files whole: a reader sees the old content or the new, never part.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -63,5 +66,59 @@ private:
   size_t m_end = 0;
   bool m_bEof = false;
 };
+
+// The target of a CAtomicFile exists and was not to be replaced. The message
+// reads "PATH already exists".
+class CFileExistsError : public std::runtime_error {
+public:
+  explicit CFileExistsError(const std::string& path);
+
+  std::string m_strPath;
+};
+
+// A new file written under a temporary name in the target's folder and
+// renamed to the target only by Commit, so that the target holds either what
+// it held before or the whole new content. Until Commit the content may be
+// written through Write, through GetFd, or by anything that opens
+// GetTempPath by name without replacing the file (a rename onto it would
+// lose the mode and the sync). Destroying it without a successful Commit
+// removes the temporary file. Errors throw std::system_error whose message
+// ends with the system's reason, and CFileExistsError.
+class CAtomicFile {
+public:
+  // Creates the temporary file ".NAME.XXXXXX" beside strPath, with the mode
+  // a new file gets under the umask. Throws std::system_error ("cannot create
+  // a temporary file beside PATH: REASON", or "cannot write TEMP: REASON").
+  explicit CAtomicFile(std::string strPath);
+  ~CAtomicFile();
+  CAtomicFile(const CAtomicFile&) = delete;
+  CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+  const std::string& GetPath() const { return m_strPath; }
+  const std::string& GetTempPath() const { return m_strTempPath; }
+  // The temporary file open for writing; -1 after Commit.
+  int GetFd() const { return m_fd; }
+
+  // Appends size bytes. Throws std::system_error ("cannot write TEMP: REASON").
+  void Write(const void* data, size_t size);
+
+  // Syncs the file to disk, closes it and renames it to the target. When
+  // bReplace is false and the target exists (a file, a folder, a link),
+  // throws CFileExistsError and the target is left as it was; the refusal is
+  // atomic where the file system can rename without replacing. Throws
+  // std::system_error ("cannot write TEMP: REASON", "cannot rename TEMP to
+  // PATH: REASON"). Call at most once.
+  void Commit(bool bReplace);
+
+private:
+  std::string m_strPath;
+  std::string m_strTempPath;
+  int m_fd = -1;
+  bool m_bCommitted = false;
+};
+
+// Writes bytes to path through a CAtomicFile: path ends up with the whole of
+// bytes or stays as it was. Throws as CAtomicFile does.
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, bool bReplace);
 
 } // namespace wyn

@@ -6,20 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/color.h"
 #include "platform/time.h"
 
 namespace wyn {
 
 class CProfile;
-
-using COLORREF = uint32_t; // red in the lowest byte, then green, then blue
-
-constexpr COLORREF RGB(int r, int g, int b) {
-  return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
-}
-constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
 
 // The earliest start date of the internet service: 6 October 1995, 00:00
 // local time.
