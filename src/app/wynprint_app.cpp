@@ -15,6 +15,7 @@
 #include "app/print_progress.h"
 #include "draw/qt/printer_target.h"
 #include "app/view_widget.h"
+#include "document/open_messages.h"
 #include "document/wynprint_doc.h"
 #include "view/report_kinds.h"
 #include "view/wynprint_view.h"
@@ -98,7 +99,7 @@ CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail
 
 bool CWynPrintApp::InitInstance() {
   if (m_step == StartStep::showSettingsFailure) {
-    QMessageBox box(QMessageBox::Warning, kAppTitle, kFailedToCreateDoc, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, kAppTitle, kFailedToCreateDocument, QMessageBox::Ok);
     box.exec();
     return false;
   }

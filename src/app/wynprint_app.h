@@ -23,7 +23,6 @@ class CWynPrintView;
 
 // The two messages the program can show, with their caption.
 constexpr const char* kAppTitle = "WYN Print";
-constexpr const char* kFailedToCreateDoc = "Failed to create empty document.";
 constexpr const char* kCouldNotStartPrintJob = "Could not start print job.";
 
 class CWynPrintApp : public QObject {

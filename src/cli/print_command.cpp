@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "document/open_messages.h"
 #include "document/wynprint_doc.h"
 #include "view/wynprint_view.h"
 
@@ -28,21 +29,17 @@ int RunPrint(const PrintOptions& options) {
   try {
     doc = std::make_unique<CWynPrintDoc>(options.strSettingsPath);
   } catch (const std::exception& e) {
-    std::cerr << "wynprint-cli: Failed to create empty document.\n"
+    std::cerr << "wynprint-cli: " << kFailedToCreateDocument << "\n"
               << "wynprint-cli: " << e.what() << "\n";
     return 1;
   }
   if (!doc->OnOpenDocument(options.strBillPath)) {
-    const OpenResult& result = doc->GetOpenResult();
-    if (result.bBadName)
-      std::cerr << "wynprint-cli: " << options.strBillPath
-                << ": the file name must end in a month abbreviation, two digits of the year and "
-                   "a four-character extension, for example Jul13.mbf\n";
-    else
-      std::cerr << "wynprint-cli: neither " << result.strTextPath << " nor "
-                << result.strArchivePath << " can be opened\n";
+    std::cerr << "wynprint-cli: " << OpenFailureMessage(options.strBillPath, doc->GetOpenResult())
+              << "\n";
     return 1;
   }
+  if (const std::string warning = ArchiveWarning(doc->GetOpenResult()); !warning.empty())
+    std::cerr << "wynprint-cli: warning: " << warning << "\n";
 
 #ifndef WYN_HAVE_QT
   std::cerr << "wynprint-cli: this wynprint-cli was built without the Qt drawing back end "

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "document/open_messages.h"
 #include "document/wynprint_doc.h"
 #include "draw/paper.h"
 #include "draw/print_target.h"
@@ -32,20 +33,12 @@ PaperSize Paper(const std::string& strPaper) { return PaperFromName(strPaper).va
 // Opens the bill into doc; prints why and returns false when it cannot.
 bool OpenDocument(CWynPrintDoc& doc, const std::string& path) {
   if (!doc.OnOpenDocument(path)) {
-    const OpenResult& result = doc.GetOpenResult();
-    if (result.bBadName)
-      std::cerr << "wynprint-cli: " << path
-                << ": the file name must end in a month abbreviation, two digits of the year and "
-                   "a four-character extension, for example Jul13.mbf\n";
-    else
-      std::cerr << "wynprint-cli: neither " << result.strTextPath << " nor " << result.strArchivePath
-                << " can be opened\n";
+    std::cerr << "wynprint-cli: " << OpenFailureMessage(path, doc.GetOpenResult()) << "\n";
     return false;
   }
-  const OpenResult& result = doc.GetOpenResult();
-  if (result.archiveCause != ArchiveCause::none)
-    std::cerr << "wynprint-cli: warning: " << result.strArchivePath << ": damaged archive skipped ("
-              << ArchiveCauseName(result.archiveCause) << ")\n";
+  const std::string warning = ArchiveWarning(doc.GetOpenResult());
+  if (!warning.empty())
+    std::cerr << "wynprint-cli: warning: " << warning << "\n";
   return true;
 }
 
@@ -165,7 +158,7 @@ int RunRender(const RenderOptions& options) {
   try {
     doc = std::make_unique<CWynPrintDoc>(options.strSettingsPath);
   } catch (const std::exception& e) {
-    std::cerr << "wynprint-cli: Failed to create empty document.\n"
+    std::cerr << "wynprint-cli: " << kFailedToCreateDocument << "\n"
               << "wynprint-cli: " << e.what() << "\n";
     return 1;
   }

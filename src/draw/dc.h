@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/bill_settings.h"
+#include "platform/color.h"
 
 namespace wyn {
 

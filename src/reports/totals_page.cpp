@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bill/bill.h"
+#include "bill/tariff.h"
 #include "platform/crt.h"
 #include "reports/letterhead.h"
 
@@ -33,7 +34,7 @@ constexpr std::array<ChargeRow, 3> kChargeRows = {{
 // statement has always been laid out. The labels end left of the amounts
 // column.
 constexpr std::array<ChargeRow, 3> kSumRows = {{
-    {1400, "VAT @ 17.5%:", &BillTotals::fVat},
+    {1400, kVatLabel, &BillTotals::fVat},
     {1500, "Subtotal:", &BillTotals::fSubtotal},
     {1600, "Non-Vattable Charges:", &BillTotals::fNonVattableCharges},
 }};
