@@ -21,7 +21,7 @@ echo
 mkdir -p out
 base=$(basename "$bill")
 base=${base%.*}
-for report in invoice receipt connections month year; do
+for report in $("$cli" reports); do
   # render prints the path of each file it writes
   "$cli" "${settings[@]}" render "$bill" --report "$report" -o "out/$base-$report.pdf"
 done
