@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
 #include "draw/recording_dc.h"
+#include "test_util.h"
+#include "view/report_kinds.h"
 
 namespace wyn {
 namespace {
@@ -16,9 +17,9 @@ namespace {
 using test::RunCommand;
 using test::ShellQuote;
 
-const char* const kReports[] = {"invoice", "receipt", "connections", "month", "year"};
-
-bool IsLandscape(const std::string& report) { return report == "month" || report == "year"; }
+bool IsLandscape(const std::string& report) {
+  return ReportOrientation(ReportKindFromName(report)) == DMORIENT_LANDSCAPE;
+}
 
 std::string BillText(int nLines) {
   std::string text = "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n";
@@ -70,7 +71,7 @@ protected:
 };
 
 TEST_F(RenderTest, EveryReportOfTheSampleToATrace) {
-  for (const std::string report : kReports) {
+  for (const std::string& report : ReportKindNames()) {
     SCOPED_TRACE(report);
     const std::string path = Out(report + ".trace");
     const auto r = RunCommand(Sample("--report " + report + " -o " + ShellQuote(path)));
@@ -103,7 +104,7 @@ TEST_F(RenderTest, LetterPaperTrace) {
 
 #ifdef WYN_HAVE_QT
 TEST_F(RenderTest, EveryReportOfTheSampleToPdf) {
-  for (const std::string report : kReports) {
+  for (const std::string& report : ReportKindNames()) {
     SCOPED_TRACE(report);
     const std::string path = Out(report + ".pdf");
     const auto r = RunCommand(Sample("--report " + report + " -o " + ShellQuote(path)));
