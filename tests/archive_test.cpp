@@ -651,6 +651,11 @@ protected:
     return test::RunCommand(std::string("TZ=Europe/London ") + WYN_CLI + " " + args);
   }
   std::string Q(const std::string& name) { return test::ShellQuote(m_dir.Path(name)); }
+  // An empty settings file: every default.
+  std::string DefaultSettings() {
+    test::WriteFile(m_dir.Path("none.ini"), "");
+    return Q("none.ini");
+  }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(m_dir.Get()))
@@ -679,7 +684,7 @@ TEST_F(ArchiveCommands, MakeThenDump) {
             "{\"time\":-5,\"span\":2147483647,\"kind\":0,\"cost\":0,\"text\":\"two\\nlines\"}\n");
 
   // The worked example's bill through the archive alone.
-  const auto dump = Cli("--settings " + Q("none.ini") + " dump " + Q("Jul13.iuf"));
+  const auto dump = Cli("--settings " + DefaultSettings() + " dump " + Q("Jul13.iuf"));
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
   EXPECT_NE(dump.out.find("\"archiveLoaded\": true"), std::string::npos);
   EXPECT_NE(dump.out.find("\"archiveError\": null"), std::string::npos);
@@ -768,7 +773,7 @@ TEST_F(ArchiveCommands, DamagedArchiveIsReported) {
 
   // The month opens on its text bill, with the archive's failure shown.
   const auto dump =
-      Cli("--settings " + Q("none.ini") + " dump " WYN_TEST_DATA "/archive_damaged_Jul13.mbf");
+      Cli("--settings " + DefaultSettings() + " dump " WYN_TEST_DATA "/archive_damaged_Jul13.mbf");
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
   EXPECT_NE(dump.out.find("\"archiveLoaded\": false"), std::string::npos);
   EXPECT_NE(dump.out.find("\"archiveError\": \"bad index\""), std::string::npos);

@@ -146,7 +146,9 @@ TEST_F(RenderTest, ConnectionsOverSeveralPages) {
 TEST_F(RenderTest, LandscapePngAndLetterPaper) {
   const auto png = RunCommand(Sample("--report month --dpi 50 -o " + ShellQuote(Out("m.png"))));
   ASSERT_EQ(png.exitCode, 0) << png.err;
-  EXPECT_EQ(PngSize(Out("m-1.png")), (std::pair<uint32_t, uint32_t>{585, 413}));
+  // One page is exactly the file named.
+  EXPECT_EQ(png.out, Out("m.png") + "\n");
+  EXPECT_EQ(PngSize(Out("m.png")), (std::pair<uint32_t, uint32_t>{585, 413}));
 
   const auto pdf = RunCommand(Sample("--report invoice --paper letter -o " + ShellQuote(Out("l.pdf"))));
   ASSERT_EQ(pdf.exitCode, 0) << pdf.err;
@@ -193,26 +195,35 @@ TEST_F(RenderTest, Failures) {
   struct Case {
     const char* name;
     std::string args;
+    int nExitCode;
     const char* message; // in standard error
   };
   std::vector<Case> cases = {
 #ifdef WYN_HAVE_QT
-      {"UnknownExtension", "--report invoice -o " + ShellQuote(Out("x.ps")), "must end in .pdf, .png, .svg or .trace"},
-      {"UnwritablePdf", "--report invoice -o /nonexistent-folder/x.pdf", "Could not start print job."},
-      {"UnwritablePng", "--report month -o /nonexistent-folder/x.png", "Could not start print job."},
+      {"UnknownExtension", "--report invoice -o " + ShellQuote(Out("x.ps")), 1, "must end in .pdf, .png, .svg or .trace"},
+      // A file that cannot be written is said as the system says it, and is
+      // no print job.
+      {"UnwritablePdf", "--report invoice -o /nonexistent-folder/x.pdf", 1,
+       "wynprint-cli: /nonexistent-folder/x.pdf: No such file or directory\n"},
+      {"UnwritablePng", "--report month -o /nonexistent-folder/x.png", 1,
+       "wynprint-cli: /nonexistent-folder/x.png: No such file or directory\n"},
+      {"UnwritableSvg", "--report month -o /nonexistent-folder/x.svg", 1,
+       "wynprint-cli: /nonexistent-folder/x.svg: No such file or directory\n"},
 #endif
-      {"UnwritableTrace", "--report month -o /nonexistent-folder/x.trace", "Could not start print job."},
-      {"UnknownReport", "--report bill -o -", "--report"},
-      {"DpiOutOfRange", "--report month --dpi 5 -o " + ShellQuote(Out("x.png")), "--dpi"},
-      {"UnknownPaper", "--report month --paper a3 -o -", "--paper"},
-      {"NoOutput", "--report month", "--output"},
+      {"UnwritableTrace", "--report month -o /nonexistent-folder/x.trace", 1,
+       "wynprint-cli: /nonexistent-folder/x.trace: No such file or directory\n"},
+      {"UnknownReport", "--report bill -o -", 2, "--report"},
+      {"DpiOutOfRange", "--report month --dpi 5 -o " + ShellQuote(Out("x.png")), 2, "--dpi"},
+      {"UnknownPaper", "--report month --paper a3 -o -", 2, "--paper"},
+      {"NoOutput", "--report month", 2, "--output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto r = RunCommand(Sample(c.args));
-    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, c.nExitCode);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("print job"), std::string::npos) << r.err;
   }
   const auto missing = RunCommand(ShellQuote(WYN_CLI) + " render " + ShellQuote(Out("Jan13.mbf")) +
                                   " --report invoice -o -");

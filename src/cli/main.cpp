@@ -1,17 +1,20 @@
+// SPDX-License-Identifier: MIT
 // wynprint-cli: the core of WYN Print from the command line.
-#include <cstdio>
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/archive_commands.h"
+#include "cli/cli_common.h"
 #include "cli/print_command.h"
 #include "cli/render_command.h"
 #include "bill/tariff.h"
 #include "document/bill_json.h"
-#include "document/open_messages.h"
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
 #include "platform/crt.h"
@@ -21,40 +24,12 @@ namespace {
 
 using namespace wyn;
 
-// Settings for a command; prints the failure and returns null when they
-// cannot be loaded.
-std::unique_ptr<CBillSettings> LoadSettings(const std::string& path) {
-  auto settings = std::make_unique<CBillSettings>();
-  try {
-    settings->Load(path);
-  } catch (const std::exception&) {
-    std::cerr << "wynprint-cli: " << kFailedToCreateDocument << "\n"
-              << "wynprint-cli: " << SettingsFailureMessage(path) << "\n";
-    return nullptr;
-  }
-  return settings;
-}
-
-// Opens the month of path; prints why and returns null when it cannot.
-std::unique_ptr<CBill> OpenBill(const std::string& path, const CBillSettings& settings,
-                                OpenResult& result) {
-  auto bill = OpenBillPair(path, settings, result);
-  if (!bill) {
-    std::cerr << "wynprint-cli: " << OpenFailureMessage(path, result) << "\n";
-    return nullptr;
-  }
-  if (const std::string warning = ArchiveWarning(result); !warning.empty())
-    std::cerr << "wynprint-cli: warning: " << warning << "\n";
-  return bill;
-}
-
-int RunSummary(const std::string& path, const CBillSettings& settings) {
-  OpenResult result;
-  const auto bill = OpenBill(path, settings, result);
-  if (!bill)
-    return 1;
+int RunSummary(const std::string& settingsPath, const std::string& path) {
+  const auto doc = OpenDocumentOrSay(settingsPath, path);
+  if (!doc)
+    return kExitFailure;
   int nLine = 0;
-  for (const SummaryRow& row : SummaryRows(bill.get(), settings)) {
+  for (const SummaryRow& row : SummaryRows(doc->m_pBill.get(), *doc->m_pSettings)) {
     for (; nLine + 1 < row.nLine; ++nLine)
       std::cout << "\n";
     nLine = row.nLine;
@@ -65,11 +40,11 @@ int RunSummary(const std::string& path, const CBillSettings& settings) {
   return 0;
 }
 
-int RunTotals(const std::string& path, const CBillSettings& settings) {
-  OpenResult result;
-  const auto bill = OpenBill(path, settings, result);
-  if (!bill)
-    return 1;
+int RunTotals(const std::string& settingsPath, const std::string& path) {
+  const auto doc = OpenDocumentOrSay(settingsPath, path);
+  if (!doc)
+    return kExitFailure;
+  const CBill* bill = doc->m_pBill.get();
   BillTotals t;
   bill->ComputeTotals(t);
   const auto money = [](const char* label, float value) {
@@ -88,13 +63,73 @@ int RunTotals(const std::string& path, const CBillSettings& settings) {
   return 0;
 }
 
-int RunDump(const std::string& path, const CBillSettings& settings) {
-  OpenResult result;
-  const auto bill = OpenBill(path, settings, result);
-  if (!bill)
-    return 1;
-  std::cout << BillJson(path, result, *bill).dump(2) << "\n";
+int RunDump(const std::string& settingsPath, const std::string& path) {
+  const auto doc = OpenDocumentOrSay(settingsPath, path);
+  if (!doc)
+    return kExitFailure;
+  std::cout << BillJson(path, doc->GetOpenResult(), *doc->m_pBill).dump(2) << "\n";
   return 0;
+}
+
+int RunSettings(const std::string& settingsPath) {
+  const auto settings = LoadSettingsOrSay(settingsPath);
+  if (!settings)
+    return kExitFailure;
+  std::cout << SettingsJson(*settings).dump(2) << "\n";
+  return 0;
+}
+
+// The number of single-character edits between a and b.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j)
+    row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The first word that is not an option, when it names no command: what the
+// person meant as one.
+std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--settings") {
+      ++i;
+      continue;
+    }
+    if (!word.empty() && word[0] == '-')
+      continue;
+    for (const CLI::App* pCommand : app.get_subcommands({}))
+      if (pCommand->get_name() == word)
+        return std::nullopt;
+    return word;
+  }
+  return std::nullopt;
+}
+
+// Says an unknown command, with the nearest command's name when it is near.
+void SayUnknownCommand(const CLI::App& app, const std::string& word) {
+  std::string best;
+  size_t nBest = 3; // more edits than this is no longer a slip of the keyboard
+  for (const CLI::App* pCommand : app.get_subcommands({})) {
+    const size_t n = EditDistance(word, pCommand->get_name());
+    if (n < nBest) {
+      nBest = n;
+      best = pCommand->get_name();
+    }
+  }
+  std::string text = "'" + word + "' is not a command";
+  if (!best.empty())
+    text += "; did you mean '" + best + "'?";
+  SayError(text + " (see wynprint-cli --help)");
 }
 
 } // namespace
@@ -103,8 +138,10 @@ int main(int argc, char** argv) {
   CLI::App app{"WYN Print from the command line: read a month's bill (Jul13.mbf and "
                "Jul13.iuf) and show what the program would print.",
                "wynprint-cli"};
-  app.set_version_flag("--version", "wynprint-cli 2.1");
+  app.set_version_flag("-V,--version", "wynprint-cli 2.1");
   app.require_subcommand(1);
+  // Options of the whole tool may stand before or after a command's own.
+  app.fallthrough();
   std::string settingsPath;
   app.add_option("--settings", settingsPath,
                  "read the settings from this INI file instead of $XDG_CONFIG_HOME/ZAN/billing.ini")
@@ -124,25 +161,37 @@ int main(int argc, char** argv) {
   wyn::AddReportsCommand(app);
   wyn::AddPrintCommand(app, settingsPath);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::RuntimeError& e) {
+    // A command ran from its callback and ended the parse with its status.
+    return e.get_exit_code();
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    if (const auto word = UnknownCommand(app, argc, argv))
+      SayUnknownCommand(app, *word);
+    else
+      app.exit(e);
+    return kExitUsage;
+  }
 
   try {
-    const auto settings = LoadSettings(settingsPath);
-    if (!settings)
-      return 1;
     if (*summary)
-      return RunSummary(billPath, *settings);
+      return RunSummary(settingsPath, billPath);
     if (*totals)
-      return RunTotals(billPath, *settings);
+      return RunTotals(settingsPath, billPath);
     if (*dump)
-      return RunDump(billPath, *settings);
-    if (*settingsCommand) {
-      std::cout << SettingsJson(*settings).dump(2) << "\n";
-      return 0;
-    }
+      return RunDump(settingsPath, billPath);
+    if (*settingsCommand)
+      return RunSettings(settingsPath);
   } catch (const std::exception& e) {
-    std::cerr << "wynprint-cli: " << e.what() << "\n";
-    return 1;
+    SayError(e.what());
+    return kExitFailure;
   }
-  return 1;
+  return kExitFailure;
 }

@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "document/open_messages.h"
+#include "cli/cli_common.h"
 #include "document/wynprint_doc.h"
 #include "view/wynprint_view.h"
 
@@ -25,21 +25,9 @@ int RunPrint(const PrintOptions& options) {
     return 1;
   }
 
-  std::unique_ptr<CWynPrintDoc> doc;
-  try {
-    doc = std::make_unique<CWynPrintDoc>(options.strSettingsPath);
-  } catch (const std::exception& e) {
-    std::cerr << "wynprint-cli: " << kFailedToCreateDocument << "\n"
-              << "wynprint-cli: " << e.what() << "\n";
+  const std::unique_ptr<CWynPrintDoc> doc = OpenDocumentOrSay(options.strSettingsPath, options.strBillPath);
+  if (!doc)
     return 1;
-  }
-  if (!doc->OnOpenDocument(options.strBillPath)) {
-    std::cerr << "wynprint-cli: " << OpenFailureMessage(options.strBillPath, doc->GetOpenResult())
-              << "\n";
-    return 1;
-  }
-  if (const std::string warning = ArchiveWarning(doc->GetOpenResult()); !warning.empty())
-    std::cerr << "wynprint-cli: warning: " << warning << "\n";
 
 #ifndef WYN_HAVE_QT
   std::cerr << "wynprint-cli: this wynprint-cli was built without the Qt drawing back end "
@@ -100,7 +88,7 @@ void AddPrintCommand(CLI::App& app, const std::string& settingsPath) {
       ->required();
   print->add_option("--report", options->strReport, "the report to print")
       ->required()
-      ->check(CLI::IsMember(ReportKindNames()));
+      ->check(CLI::IsMember(ReportKindNames(), CLI::ignore_case));
   print->callback([options, &settingsPath] {
     options->strSettingsPath = settingsPath;
     throw CLI::RuntimeError(RunPrint(*options));

@@ -1,13 +1,18 @@
 #include "cli/render_command.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <iostream>
 #include <memory>
 
 #include <CLI/CLI.hpp>
 
+#include "cli/cli_common.h"
 #include "document/open_messages.h"
+#include "platform/file.h"
 #include "document/wynprint_doc.h"
 #include "draw/paper.h"
 #include "draw/print_target.h"
@@ -30,46 +35,55 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 PaperSize Paper(const std::string& strPaper) { return PaperFromName(strPaper).value_or(kPaperA4); }
 
-// Opens the bill into doc; prints why and returns false when it cannot.
-bool OpenDocument(CWynPrintDoc& doc, const std::string& path) {
-  if (!doc.OnOpenDocument(path)) {
-    std::cerr << "wynprint-cli: " << OpenFailureMessage(path, doc.GetOpenResult()) << "\n";
-    return false;
-  }
-  const std::string warning = ArchiveWarning(doc.GetOpenResult());
-  if (!warning.empty())
-    std::cerr << "wynprint-cli: warning: " << warning << "\n";
-  return true;
-}
-
-// Reports the end of a job; returns the exit code.
+// Reports the end of a job; returns the exit code. A device that failed
+// says why in strDeviceError ("FILE: REASON"), which then stands alone: the
+// person asked for a file, not a print job.
 int ReportOutcome(const PrintJobResult& result, const std::string& strOut,
                   const std::string& strDeviceError) {
   switch (result.outcome) {
   case PrintOutcome::notPrepared:
-    std::cerr << "wynprint-cli: nothing to print\n";
-    return 1;
+    SayError("nothing to print");
+    return kExitFailure;
   case PrintOutcome::refused:
-    std::cerr << "wynprint-cli: " << result.strMessage << "\n";
-    if (!strDeviceError.empty())
-      std::cerr << "wynprint-cli: " << strDeviceError << "\n";
-    return 1;
   case PrintOutcome::aborted:
-    std::cerr << "wynprint-cli: " << result.strMessage << "\n";
-    if (!strDeviceError.empty())
-      std::cerr << "wynprint-cli: " << strDeviceError << "\n";
-    return 1;
+    SayError(strDeviceError.empty() ? result.strMessage : strDeviceError);
+    return kExitFailure;
   case PrintOutcome::completed:
     break;
   }
   if (result.nPages == 0)
-    std::cerr << "wynprint-cli: the report has no page (the bill has no lines to list); "
-              << (strOut == "-" ? std::string("the trace is empty") : strOut + " not written")
-              << "\n";
+    SayError("the report has no page (the bill has no lines to list); " +
+             (strOut == "-" ? std::string("the trace is empty") : strOut + " not written"));
   if (result.bRangeExhausted)
-    std::cerr << "wynprint-cli: warning: the list stops after page " << result.nPages << "; "
-              << result.nLinesLeftOver << " lines of the bill are not printed\n";
-  return 0;
+    SayWarning("the list stops after page " + std::to_string(result.nPages) + "; " +
+               std::to_string(result.nLinesLeftOver) + " lines of the bill are not printed");
+  return kExitSuccess;
+}
+
+// The numbered pages "OUT-N.EXT" in OUT's folder that this job did not
+// write: left over from an older, longer job.
+std::vector<std::string> StalePages(const std::string& strOut, const std::vector<std::string>& written) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> stale;
+  const fs::path out(strOut);
+  const std::string stem = out.stem().string() + "-";
+  const std::string ext = out.extension().string();
+  std::error_code ec;
+  const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= stem.size() + ext.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    const std::string number = name.substr(stem.size(), name.size() - stem.size() - ext.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos || number[0] == '0')
+      continue;
+    const std::string path = (out.has_parent_path() ? (out.parent_path() / name).string() : name);
+    if (std::find(written.begin(), written.end(), path) == written.end())
+      stale.push_back(path);
+  }
+  std::sort(stale.begin(), stale.end());
+  return stale;
 }
 
 int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind) {
@@ -80,22 +94,29 @@ int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind) {
     std::cout.flush();
     return ReportOutcome(result, options.strOutPath, {});
   }
-  std::ofstream out(options.strOutPath, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    std::cerr << "wynprint-cli: Could not start print job.\n"
-              << "wynprint-cli: " << options.strOutPath << ": cannot be written\n";
-    return 1;
+  // The trace goes to a temporary file beside the output and takes its name
+  // only when complete, so a failure leaves the previous file as it was.
+  std::unique_ptr<CAtomicFile> file;
+  try {
+    file = std::make_unique<CAtomicFile>(options.strOutPath);
+  } catch (const std::system_error& e) {
+    SayError(options.strOutPath + ": " + e.code().message());
+    return kExitFailure;
   }
-  CRecordingPrintTarget target(out, printable);
+  CRecordingPrintTarget target(printable);
   const PrintJobResult result = view.PrintReport(nKind, target);
-  out.close();
-  if (!out) {
-    std::cerr << "wynprint-cli: " << options.strOutPath << ": write failed\n";
-    return 1;
-  }
   const int code = ReportOutcome(result, options.strOutPath, {});
-  if (code == 0)
-    std::cout << options.strOutPath << "\n";
+  if (code != kExitSuccess || result.nPages == 0)
+    return code;
+  try {
+    const std::string trace = target.GetTrace();
+    file->Write(trace.data(), trace.size());
+    file->Commit(true);
+  } catch (const std::system_error& e) {
+    SayError(options.strOutPath + ": " + e.code().message());
+    return kExitFailure;
+  }
+  std::cout << options.strOutPath << "\n";
   return code;
 }
 
@@ -121,9 +142,14 @@ int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& 
   CQtFileTarget target(options.strOutPath, format, Paper(options.strPaper), options.nDpi);
   const PrintJobResult result = view.PrintReport(nKind, target);
   const int code = ReportOutcome(result, options.strOutPath, target.GetError());
-  if (code == 0)
-    for (const std::string& file : target.GetFilesWritten())
-      std::cout << file << "\n";
+  if (code != kExitSuccess)
+    return code;
+  for (const std::string& file : target.GetFilesWritten())
+    std::cout << file << "\n";
+  if (format != PageFormat::pdf && result.nPages > 0)
+    for (const std::string& stale : StalePages(options.strOutPath, target.GetFilesWritten()))
+      SayWarning(stale + " is left from an older rendering; this one has " +
+                 std::to_string(result.nPages) + (result.nPages == 1 ? " page" : " pages"));
   return code;
 }
 #endif
@@ -154,16 +180,9 @@ int RunRender(const RenderOptions& options) {
   }
 #endif
 
-  std::unique_ptr<CWynPrintDoc> doc;
-  try {
-    doc = std::make_unique<CWynPrintDoc>(options.strSettingsPath);
-  } catch (const std::exception& e) {
-    std::cerr << "wynprint-cli: " << kFailedToCreateDocument << "\n"
-              << "wynprint-cli: " << e.what() << "\n";
-    return 1;
-  }
-  if (!OpenDocument(*doc, options.strBillPath))
-    return 1;
+  const std::unique_ptr<CWynPrintDoc> doc = OpenDocumentOrSay(options.strSettingsPath, options.strBillPath);
+  if (!doc)
+    return kExitFailure;
   CWynPrintView view(doc.get());
   if (bTrace)
     return RenderTrace(options, view, nKind);
@@ -191,7 +210,7 @@ void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
   render->add_option("BILL", options->strBillPath, "the bill text (.mbf) or archive (.iuf)")->required();
   render->add_option("--report", options->strReport, "the report to print")
       ->required()
-      ->check(CLI::IsMember(ReportKindNames()));
+      ->check(CLI::IsMember(ReportKindNames(), CLI::ignore_case));
   render->add_option("-o,--output", options->strOutPath,
                      "OUT.pdf, OUT.png (pages OUT-1.png, OUT-2.png, ...), OUT.svg (pages OUT-1.svg, "
                      "...), OUT.trace, or - for the trace on standard output")
@@ -199,7 +218,7 @@ void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
       ->option_text("OUT");
   render->add_option("--paper", options->strPaper,
                      "a4 (printable 198 x 287 mm) or letter (printable 8 x 10.5 in)")
-      ->check(CLI::IsMember({kPaperA4.szName, kPaperLetter.szName}))
+      ->check(CLI::IsMember({kPaperA4.szName, kPaperLetter.szName}, CLI::ignore_case))
       ->capture_default_str();
   render->add_option("--dpi", options->nDpi, "resolution of PNG pages")
       ->check(CLI::Range(30, 600))

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "document/open_messages.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/archive.h"
+#include "platform/crt.h"
 #include "platform/profile.h"
 
 namespace wyn {
@@ -29,6 +37,47 @@ std::string ArchiveWarning(const OpenResult& result) {
     return {};
   return result.strArchivePath + ": damaged archive skipped (" +
          ArchiveCauseName(result.archiveCause) + ")";
+}
+
+std::string InputFileProblem(const std::string& strPath) {
+  // Non-blocking, so that a named pipe is reported rather than waited on.
+  const int fd = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return strPath + ": " + std::strerror(errno);
+  struct stat st {};
+  const bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return bRegular ? std::string() : strPath + ": not a regular file";
+}
+
+std::vector<std::string> OpenWarnings(const std::string& strPath, const OpenResult& result) {
+  std::vector<std::string> warnings;
+  if (std::string warning = ArchiveWarning(result); !warning.empty())
+    warnings.push_back(std::move(warning));
+
+  struct stat st {};
+  if (!result.bTextPresent && ::stat(result.strTextPath.c_str(), &st) == 0) {
+    const std::string problem = InputFileProblem(result.strTextPath);
+    warnings.push_back((problem.empty() ? result.strTextPath + ": cannot be read" : problem) +
+                       "; the bill shows only what the archive holds");
+  }
+
+  const auto endsWith = [&](const char* ext) {
+    return strPath.size() >= 4 && EqualsNoCase(std::string_view(strPath).substr(strPath.size() - 4), ext);
+  };
+  if (!endsWith(".mbf") && !endsWith(".iuf")) {
+    std::string read;
+    for (const auto& [bRead, path] : {std::pair{result.bTextPresent, result.strTextPath},
+                                      std::pair{result.bArchivePresent, result.strArchivePath}})
+      if (bRead)
+        read += (read.empty() ? "" : " and ") + path;
+    warnings.push_back(strPath + " names neither a .mbf nor a .iuf file; read " + read);
+  }
+
+  if (result.bTextPresent && !result.bTextRecognised)
+    warnings.push_back(result.strTextPath +
+                       ": no line or amount of a bill was recognised in it (is it a bill text?)");
+  return warnings;
 }
 
 std::string SettingsFailureMessage(const std::string& strSettingsPath) {

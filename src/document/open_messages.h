@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "document/wynprint_doc.h"
 
@@ -21,6 +22,17 @@ std::string OpenFailureMessage(const std::string& strPath, const OpenResult& res
 // "ARCHIVE: damaged archive skipped (CAUSE)" when the month opened without its
 // damaged archive; empty when the archive was read or not there.
 std::string ArchiveWarning(const OpenResult& result);
+
+// Everything about an opened month that is likely not what the person meant,
+// one text each, the result unchanged: a damaged archive skipped, a text
+// bill that exists but could not be read, a path that names neither a .mbf
+// nor a .iuf file, a text bill in which nothing was recognised.
+std::vector<std::string> OpenWarnings(const std::string& strPath, const OpenResult& result);
+
+// Why the file a person named cannot serve as an input: "PATH: REASON"
+// with the system's reason, or "PATH: not a regular file"; empty when it can
+// be opened for reading.
+std::string InputFileProblem(const std::string& strPath);
 
 // Why CBillSettings::Load(strSettingsPath) failed; an empty path names the
 // default profile file.

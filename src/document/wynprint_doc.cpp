@@ -4,6 +4,23 @@
 
 namespace wyn {
 
+namespace {
+
+bool TextGaveAnything(const CBill& bill) {
+  if (bill.GetLineCount() > 0 || !bill.m_strForumsDownloaded.empty() || !bill.m_strNickname.empty())
+    return true;
+  for (const float f : {bill.m_fVattableCharges, bill.m_fNonVattableCharges, bill.m_fUsageCharge,
+                        bill.m_fInternetCharges, bill.m_fSurcharge, bill.m_fVat})
+    if (f != 0.0f)
+      return true;
+  for (const std::string& line : bill.m_strAddress)
+    if (!line.empty())
+      return true;
+  return false;
+}
+
+} // namespace
+
 std::unique_ptr<CBill> OpenBillPair(const std::string& path, const CBillSettings& settings,
                                     OpenResult& result) {
   result = OpenResult{};
@@ -18,8 +35,10 @@ std::unique_ptr<CBill> OpenBillPair(const std::string& path, const CBillSettings
   auto bill = std::make_unique<CBill>();
   bill->m_pSettings = &settings;
   try {
-    if (result.bTextPresent)
+    if (result.bTextPresent) {
       result.textLoaded = bill->LoadFile(result.strTextPath, loadText) != 0;
+      result.bTextRecognised = TextGaveAnything(*bill);
+    }
     if (result.bArchivePresent)
       result.archiveLoaded =
           bill->LoadFile(result.strArchivePath, loadArchive, &result.archiveCause) != 0;

@@ -20,6 +20,9 @@ struct OpenResult {
   bool bArchivePresent = false;
   std::optional<bool> textLoaded;    // result of LoadFile, absent when not present
   std::optional<bool> archiveLoaded;
+  // The text bill gave at least one line, amount, address line, nickname or
+  // download date; false when it was not read or gave nothing.
+  bool bTextRecognised = false;
   ArchiveCause archiveCause = ArchiveCause::none;
   std::string strTextPath;    // base + ".mbf"
   std::string strArchivePath; // base + ".iuf"

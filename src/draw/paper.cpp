@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "draw/paper.h"
 
+#include "platform/crt.h"
+
 namespace wyn {
 
 std::optional<PaperSize> PaperFromName(std::string_view name) {
   for (const PaperSize& paper : {kPaperA4, kPaperLetter})
-    if (name == paper.szName)
+    if (EqualsNoCase(name, paper.szName))
       return paper;
   return std::nullopt;
 }

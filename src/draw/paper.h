@@ -29,7 +29,7 @@ inline constexpr PaperSize kPaperA4 = {"a4", {2100, 2970}, {1980, 2870}};
 // US Letter, 2159 x 2794, printable 2032 x 2667 (a quarter inch all round).
 inline constexpr PaperSize kPaperLetter = {"letter", {2159, 2794}, {2032, 2667}};
 
-// The paper of a name ("a4", "letter"), or nothing.
+// The paper of a name ("a4", "letter", any case), or nothing.
 std::optional<PaperSize> PaperFromName(std::string_view name);
 
 } // namespace wyn

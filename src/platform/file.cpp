@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cassert>
 #include <system_error>
 #include <unistd.h>
 
@@ -191,13 +192,24 @@ void CAtomicFile::Write(const void* data, size_t size) {
   }
 }
 
-void CAtomicFile::Commit(bool bReplace) {
+void CAtomicFile::SetPath(std::string strPath) {
+  assert(ParentFolder(strPath) == ParentFolder(m_strPath));
+  m_strPath = std::move(strPath);
+}
+
+void CAtomicFile::Finish() {
+  if (m_fd < 0)
+    return;
   if (::fsync(m_fd) != 0)
     ThrowErrno("cannot write " + m_strTempPath);
   const int fd = m_fd;
   m_fd = -1;
   if (::close(fd) != 0)
     ThrowErrno("cannot write " + m_strTempPath);
+}
+
+void CAtomicFile::Commit(bool bReplace) {
+  Finish();
 
   const std::string renameError = "cannot rename " + m_strTempPath + " to " + m_strPath;
   if (bReplace) {

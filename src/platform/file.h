@@ -102,6 +102,14 @@ public:
   // Appends size bytes. Throws std::system_error ("cannot write TEMP: REASON").
   void Write(const void* data, size_t size);
 
+  // Names another target in the same folder; before Commit.
+  void SetPath(std::string strPath);
+
+  // Syncs the file to disk and closes it, so that a set of files can all be
+  // complete before the first is renamed. Throws std::system_error ("cannot
+  // write TEMP: REASON"). Commit calls it when it has not run.
+  void Finish();
+
   // Syncs the file to disk, closes it and renames it to the target. When
   // bReplace is false and the target exists (a file, a folder, a link),
   // throws CFileExistsError and the target is left as it was; the refusal is

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/report_kinds.h"
 
+#include "platform/crt.h"
 #include "view/wynprint_view.h"
 
 namespace wyn {
@@ -38,7 +39,7 @@ const ReportKindInfo* FindReportKind(int nReportKind) {
 
 const ReportKindInfo* FindReportKindByName(std::string_view name) {
   for (const ReportKindInfo& kind : ReportKinds())
-    if (name == kind.szName)
+    if (EqualsNoCase(name, kind.szName))
       return &kind;
   return nullptr;
 }

@@ -48,7 +48,8 @@ struct ReportKindInfo {
 // In ReportKind order, which is also the order of the menus.
 const std::array<ReportKindInfo, 5>& ReportKinds();
 
-// The row of a kind, a command-line name or a command id; null when none.
+// The row of a kind, a command-line name (any case) or a command id; null
+// when none.
 const ReportKindInfo* FindReportKind(int nReportKind);
 const ReportKindInfo* FindReportKindByName(std::string_view name);
 const ReportKindInfo* FindReportKindByCommand(int nCommandId);

@@ -1,6 +1,7 @@
 #include "draw/qt/qt_file_target.h"
 
 #include <cmath>
+#include <system_error>
 
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSvgGenerator>
 
 #include "platform/crt.h"
+#include "platform/file.h"
 #include "draw/qt/qt_dc.h"
 
 namespace wyn {
@@ -32,6 +34,9 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 } // namespace
 
 struct CQtFileTarget::Impl {
+  // Pages of a PNG or SVG job, each complete in a temporary file beside the
+  // target until the job ends; they are named and renamed together.
+  std::vector<std::unique_ptr<CAtomicFile>> pageFiles;
   CQtDC dc;
   QPainter painter;
   std::unique_ptr<QSaveFile> pdfFile;
@@ -119,11 +124,13 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
     }
     return true;
   }
-  // Page files are written one by one; the folder must take them.
-  const QFileInfo info(ToQString(m_strPath));
-  const QFileInfo folder(info.absolutePath());
-  if (!folder.isDir() || !folder.isWritable()) {
-    m_strError = info.absolutePath().toStdString() + ": not a writable folder";
+  // Page files are written one by one into the target's folder: a first
+  // temporary file there shows that the folder takes them.
+  m_pImpl->pageFiles.clear();
+  try {
+    m_pImpl->pageFiles.push_back(std::make_unique<CAtomicFile>(PagePath(m_strPath, 1)));
+  } catch (const std::system_error& e) {
+    m_strError = m_strPath + ": " + e.code().message();
     return false;
   }
   return true;
@@ -194,23 +201,57 @@ bool CQtFileTarget::EndPage() {
     return true;
   d.dc.Detach();
   d.painter.end();
-  const std::string path = PagePath(m_strPath, m_nPagesStarted);
-  QSaveFile file(ToQString(path));
-  bool bWritten = file.open(QIODevice::WriteOnly);
-  if (bWritten) {
-    if (m_format == PageFormat::png)
-      bWritten = d.image.save(&file, "PNG");
-    else
-      bWritten = file.write(d.svgBuffer.data()) == d.svgBuffer.data().size();
-  }
-  bWritten = bWritten && file.commit();
-  d.image = QImage();
-  d.svg.reset();
-  if (!bWritten) {
-    m_strError = path + ": " + file.errorString().toStdString();
+  // The first page's file was made when the job started.
+  try {
+    if (d.pageFiles.size() < m_nPagesStarted)
+      d.pageFiles.push_back(std::make_unique<CAtomicFile>(PagePath(m_strPath, m_nPagesStarted)));
+    CAtomicFile& file = *d.pageFiles.back();
+    QByteArray bytes;
+    if (m_format == PageFormat::png) {
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!d.image.save(&buffer, "PNG"))
+        throw std::system_error(ENOMEM, std::generic_category());
+    } else {
+      bytes = d.svgBuffer.data();
+    }
+    file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+  } catch (const std::system_error& e) {
+    m_strError = m_strPath + ": " + e.code().message();
+    d.image = QImage();
+    d.svg.reset();
     return false;
   }
-  m_files.push_back(path);
+  d.image = QImage();
+  d.svg.reset();
+  return true;
+}
+
+bool CQtFileTarget::CommitPageFiles() {
+  Impl& d = *m_pImpl;
+  // The temporary file of a job that ended before its first page goes.
+  if (m_nPagesStarted < d.pageFiles.size())
+    d.pageFiles.resize(m_nPagesStarted);
+  // A report of one page is exactly the file that was named.
+  if (d.pageFiles.size() == 1)
+    d.pageFiles[0]->SetPath(m_strPath);
+  std::string strFailed;
+  try {
+    // Every page is complete before the first takes its name.
+    for (const auto& pFile : d.pageFiles) {
+      strFailed = pFile->GetPath();
+      pFile->Finish();
+    }
+    for (const auto& pFile : d.pageFiles) {
+      strFailed = pFile->GetPath();
+      pFile->Commit(true);
+      m_files.push_back(pFile->GetPath());
+    }
+  } catch (const std::system_error& e) {
+    m_strError = strFailed + ": " + e.code().message();
+    return false;
+  }
+  d.pageFiles.clear();
   return true;
 }
 
@@ -218,7 +259,7 @@ bool CQtFileTarget::EndJob() {
   Impl& d = *m_pImpl;
   d.dc.Detach();
   if (m_format != PageFormat::pdf)
-    return true;
+    return CommitPageFiles();
   if (d.painter.isActive())
     d.painter.end();
   d.pdf.reset();
@@ -247,6 +288,7 @@ void CQtFileTarget::AbortJob() {
   }
   d.svg.reset();
   d.image = QImage();
+  d.pageFiles.clear();
   // A job that did not finish leaves no partial output behind.
   for (const std::string& file : m_files)
     QFile::remove(ToQString(file));

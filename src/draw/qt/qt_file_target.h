@@ -53,6 +53,8 @@ public:
 private:
   struct Impl;
   PageExtent PaperExtent() const;
+  // Names and renames the pages of a PNG or SVG job into place.
+  bool CommitPageFiles();
 
   std::string m_strPath;
   PageFormat m_format;

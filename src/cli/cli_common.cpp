@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "cli/cli_common.h"
+
+#include <exception>
+#include <iostream>
+
+#include "document/open_messages.h"
+#include "document/wynprint_doc.h"
+#include "settings/bill_settings.h"
+
+namespace wyn {
+
+namespace {
+
+// A file the person named must be there: only the default profile may be
+// missing.
+bool CheckNamedSettings(const std::string& strPath) {
+  if (strPath.empty())
+    return true;
+  const std::string problem = InputFileProblem(strPath);
+  if (problem.empty())
+    return true;
+  SayError(problem);
+  return false;
+}
+
+void SaySettingsFailure(const std::string& strPath) {
+  SayError(kFailedToCreateDocument);
+  SayError(SettingsFailureMessage(strPath));
+}
+
+} // namespace
+
+void SayError(const std::string& strText) { std::cerr << "wynprint-cli: " << strText << "\n"; }
+
+void SayWarning(const std::string& strText) {
+  std::cerr << "wynprint-cli: warning: " << strText << "\n";
+}
+
+std::unique_ptr<CBillSettings> LoadSettingsOrSay(const std::string& strPath) {
+  if (!CheckNamedSettings(strPath))
+    return nullptr;
+  auto settings = std::make_unique<CBillSettings>();
+  try {
+    settings->Load(strPath);
+  } catch (const std::exception&) {
+    SaySettingsFailure(strPath);
+    return nullptr;
+  }
+  return settings;
+}
+
+std::unique_ptr<CWynPrintDoc> OpenDocumentOrSay(const std::string& strSettingsPath,
+                                                const std::string& strBillPath) {
+  if (!CheckNamedSettings(strSettingsPath))
+    return nullptr;
+  std::unique_ptr<CWynPrintDoc> doc;
+  try {
+    doc = std::make_unique<CWynPrintDoc>(strSettingsPath);
+  } catch (const std::exception&) {
+    SaySettingsFailure(strSettingsPath);
+    return nullptr;
+  }
+  if (!doc->OnOpenDocument(strBillPath)) {
+    SayError(OpenFailureMessage(strBillPath, doc->GetOpenResult()));
+    return nullptr;
+  }
+  for (const std::string& warning : OpenWarnings(strBillPath, doc->GetOpenResult()))
+    SayWarning(warning);
+  return doc;
+}
+
+} // namespace wyn
