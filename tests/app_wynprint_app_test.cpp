@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -99,6 +100,15 @@ TEST_F(WynPrintAppTest, WithoutPathTheSummarySaysThereIsNoBill) {
   EXPECT_EQ(rows[0].strText, "No bill open");
 }
 
+// Presses the print dialog's Print button, as a person does (the dialog
+// checks the file it is to write only then).
+void ClickPrint(QPrintDialog& dialog) {
+  auto* pButtons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(pButtons, nullptr);
+  ASSERT_NE(pButtons->button(QDialogButtonBox::Ok), nullptr);
+  pButtons->button(QDialogButtonBox::Ok)->click();
+}
+
 // A desk without a printer: no CUPS server to ask, a home of the test's own.
 class NoPrinterTest : public WynPrintAppTest {
 protected:
@@ -123,7 +133,12 @@ protected:
       m_strOfferedFile = dialog.printer()->outputFileName().toStdString();
       m_offeredOrientation = dialog.printer()->pageLayout().orientation();
       m_bOfferedPdf = dialog.printer()->outputFormat() == QPrinter::PdfFormat;
-      QTimer::singleShot(0, &dialog, [&dialog, bAccept] { bAccept ? dialog.accept() : dialog.reject(); });
+      QTimer::singleShot(0, &dialog, [&dialog, bAccept] {
+        if (bAccept)
+          ClickPrint(dialog);
+        else
+          dialog.reject();
+      });
       return dialog.exec();
     });
   }
@@ -228,7 +243,7 @@ TEST_F(NoPrinterTest, ExistingFileIsReplacedOnlyWhenConfirmed) {
               dialog.reject();
           });
         });
-        dialog.accept();
+        ClickPrint(dialog);
       });
       return dialog.exec();
     });

@@ -90,18 +90,20 @@ sum_before=$(md5sum <"$docs/Jul13-invoice.pdf")
 print_dialog invoice-again alt+p b i
 if [ -n "$DIALOG" ]; then
   keys "$DIALOG" Return
-  if question=$(wait_window 'Print To File' 10); then
+  # The question has the dialog's own title.
+  if wait_for 10 test "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null | wc -l)" -ge 2; then
     check "existing file: the dialog asks before replacing it" true
+    question=$(xdotool search --onlyvisible --name '^Print$' | grep -vx "$DIALOG" | head -1)
     import -window "$question" "$E2E_OUT/replace-question.png" || true
-    keys "$question" n
-    wait_gone 'Print To File' 5 || true
+    # No is the question's default answer.
+    keys "$question" Return
+    check "existing file: No goes back to the dialog" \
+      wait_for 5 test "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null | wc -l)" -eq 1
   else
     check "existing file: the dialog asks before replacing it" false
   fi
-  if DIALOG=$(wait_window '^Print$' 5); then
-    keys "$DIALOG" Escape
-    wait_gone '^Print$' 10 || true
-  fi
+  keys "$DIALOG" Escape
+  wait_gone '^Print$' 10 || true
 fi
 sleep 1
 check "existing file: kept after No" test "$(md5sum <"$docs/Jul13-invoice.pdf")" = "$sum_before"
