@@ -19,6 +19,7 @@
 
 namespace wyn {
 
+#ifdef WYN_HAVE_QT
 namespace {
 
 // A word for the shell: quoted when it holds anything but plain characters.
@@ -44,6 +45,7 @@ std::string RenderInstead(const PrintOptions& options, const ReportKindInfo& kin
 }
 
 } // namespace
+#endif
 
 int RunPrint(const PrintOptions& options) {
   const int nKind = ReportKindFromName(options.strReport);
