@@ -2,12 +2,16 @@
 // own framework kind it can show at start.
 #include "app/wynprint_app.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-
 #include <functional>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -96,32 +100,163 @@ TEST_F(WynPrintAppTest, WithoutPathTheSummarySaysThereIsNoBill) {
   EXPECT_EQ(rows[0].strText, "No bill open");
 }
 
-TEST_F(WynPrintAppTest, NoPrinterPrintsNothingAndSaysNothing) {
-  fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "Jul13.mbf");
-  setenv("CUPS_SERVER", m_dir.Path("no-cups.sock").c_str(), 1);
-  unsetenv("PRINTER");
-  unsetenv("LPDEST");
-  setenv("HOME", m_dir.Get().c_str(), 1);
-  auto app = MakeApp(m_dir.Path("billing.ini"));
-  ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
-  ASSERT_TRUE(app->InitInstance());
-  bool bModal = false;
+// Presses the print dialog's Print button, as a person does (the dialog
+// checks the file it is to write only then).
+void ClickPrint(QPrintDialog& dialog) {
+  auto* pButtons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(pButtons, nullptr);
+  ASSERT_NE(pButtons->button(QDialogButtonBox::Ok), nullptr);
+  pButtons->button(QDialogButtonBox::Ok)->click();
+}
+
+// A desk without a printer: no CUPS server to ask, a home of the test's own.
+class NoPrinterTest : public WynPrintAppTest {
+protected:
+  void SetUp() override {
+    WynPrintAppTest::SetUp();
+    fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "Jul13.mbf");
+    setenv("CUPS_SERVER", m_dir.Path("no-cups.sock").c_str(), 1);
+    unsetenv("PRINTER");
+    unsetenv("LPDEST");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", m_dir.Get().c_str(), 1);
+    m_app = MakeApp(m_dir.Path("billing.ini"));
+    ASSERT_EQ(m_app->PrepareInstance("Jul13.mbf", m_dir.Get().string()),
+              CWynPrintApp::StartStep::showWindow);
+    ASSERT_TRUE(m_app->InitInstance());
+  }
+  // The print dialog is answered as a person would: accepted or cancelled
+  // once it runs; what it offered is kept.
+  void AnswerDialog(bool bAccept) {
+    m_app->SetPrintDialogRunner([this, bAccept](QPrintDialog& dialog) {
+      ++m_nDialogs;
+      m_strOfferedFile = dialog.printer()->outputFileName().toStdString();
+      m_offeredOrientation = dialog.printer()->pageLayout().orientation();
+      m_bOfferedPdf = dialog.printer()->outputFormat() == QPrinter::PdfFormat;
+      QTimer::singleShot(0, &dialog, [&dialog, bAccept] {
+        if (bAccept)
+          ClickPrint(dialog);
+        else
+          dialog.reject();
+      });
+      return dialog.exec();
+    });
+  }
+  std::string Documents(const std::string& name) const { return m_dir.Path("Documents/" + name); }
+
+  std::unique_ptr<CWynPrintApp> m_app;
+  int m_nDialogs = 0;
+  std::string m_strOfferedFile;
+  QPageLayout::Orientation m_offeredOrientation = QPageLayout::Portrait;
+  bool m_bOfferedPdf = false;
+};
+
+TEST_F(NoPrinterTest, PrintDialogOffersAPdfAndPrintsTheReportThere) {
+  struct Case {
+    ReportKind nKind;
+    const char* szFile;
+    QPageLayout::Orientation orientation;
+    const char* szTitle;
+  };
+  const Case cases[] = {
+      {reportInvoice, "Jul13-invoice.pdf", QPageLayout::Portrait, "Invoice for July 2013"},
+      {reportMonthGraph, "Jul13-month.pdf", QPageLayout::Landscape, "Graph of Connections for July 2013"},
+      {reportConnections, "Jul13-connections.pdf", QPageLayout::Portrait, "Connection Charges for July 2013"},
+  };
+  const bool bPdfInfo = test::RunCommand("command -v pdfinfo").exitCode == 0;
+  AnswerDialog(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szFile);
+    const int nDialogsBefore = m_nDialogs;
+    const PrintJobResult result = m_app->OnPrint(c.nKind);
+    EXPECT_EQ(m_nDialogs, nDialogsBefore + 1);
+    EXPECT_TRUE(m_bOfferedPdf);
+    EXPECT_EQ(m_strOfferedFile, Documents(c.szFile));
+    EXPECT_EQ(m_offeredOrientation, c.orientation);
+    EXPECT_EQ(result.outcome, PrintOutcome::completed);
+    EXPECT_EQ(result.nPages, 1u);
+    const std::string pdf = test::ReadFile(Documents(c.szFile));
+    EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+    if (bPdfInfo) {
+      const std::string info = test::RunCommand("pdfinfo " + test::ShellQuote(Documents(c.szFile))).out;
+      EXPECT_NE(info.find("Title:           " + std::string(c.szTitle) + "\n"), std::string::npos) << info;
+      EXPECT_NE(info.find("Creator:         WYN Print 2.1\n"), std::string::npos) << info;
+      EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+      double width = 0;
+      double height = 0;
+      const size_t at = info.find("Page size:");
+      ASSERT_NE(at, std::string::npos) << info;
+      ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+      EXPECT_EQ(width > height, c.orientation == QPageLayout::Landscape) << info;
+    }
+  }
+  // Nothing but the report's file was left in the folder.
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(m_dir.Get() / "Documents"))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Jul13-connections.pdf", "Jul13-invoice.pdf", "Jul13-month.pdf"}));
+  EXPECT_TRUE(m_app->GetMainFrame()->isEnabled());
+}
+
+TEST_F(NoPrinterTest, CancelledDialogPrintsNothingAndSaysNothing) {
+  AnswerDialog(false);
+  bool bOtherModal = false;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (QWidget* pModal = QApplication::activeModalWidget()) {
-      bModal = true;
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (pModal && !qobject_cast<QPrintDialog*>(pModal)) {
+      bOtherModal = true;
       pModal->close();
     }
   });
   timer.start(10);
   for (int nKind : {reportInvoice, reportConnections, reportYearGraph}) {
-    const PrintJobResult result = app->OnPrint(nKind);
+    const PrintJobResult result = m_app->OnPrint(nKind);
     EXPECT_EQ(result.outcome, PrintOutcome::notPrepared) << nKind;
     EXPECT_EQ(result.nPages, 0u);
   }
   test::ProcessEventsFor(30);
-  EXPECT_FALSE(bModal);
-  EXPECT_TRUE(app->GetMainFrame()->isEnabled());
+  EXPECT_EQ(m_nDialogs, 3);
+  EXPECT_FALSE(bOtherModal);
+  EXPECT_TRUE(fs::is_empty(m_dir.Get() / "Documents"));
+  EXPECT_TRUE(m_app->GetMainFrame()->isEnabled());
+}
+
+TEST_F(NoPrinterTest, ExistingFileIsReplacedOnlyWhenConfirmed) {
+  fs::create_directories(m_dir.Get() / "Documents");
+  test::WriteFile(Documents("Jul13-invoice.pdf"), "kept");
+  for (const bool bReplace : {false, true}) {
+    SCOPED_TRACE(bReplace);
+    std::string question;
+    m_app->SetPrintDialogRunner([&](QPrintDialog& dialog) {
+      // The dialog asks before it takes a file that exists; the person
+      // answers, and after a No cancels the dialog.
+      QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(50, &dialog, [&] {
+          if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = pBox->text().toStdString();
+            pBox->button(bReplace ? QMessageBox::Yes : QMessageBox::No)->click();
+          }
+          QTimer::singleShot(50, &dialog, [&] {
+            if (dialog.isVisible())
+              dialog.reject();
+          });
+        });
+        ClickPrint(dialog);
+      });
+      return dialog.exec();
+    });
+    const PrintJobResult result = m_app->OnPrint(reportInvoice);
+    EXPECT_NE(question.find("already exists"), std::string::npos) << question;
+    if (bReplace) {
+      EXPECT_EQ(result.outcome, PrintOutcome::completed);
+      EXPECT_EQ(test::ReadFile(Documents("Jul13-invoice.pdf")).compare(0, 5, "%PDF-"), 0);
+    } else {
+      EXPECT_EQ(result.outcome, PrintOutcome::notPrepared);
+      EXPECT_EQ(test::ReadFile(Documents("Jul13-invoice.pdf")), "kept");
+    }
+  }
 }
 
 // A printer that keeps nothing and tells the test about each page.

@@ -1,4 +1,7 @@
 // The command-line tool, run as a user or a script runs it.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -108,6 +111,36 @@ TEST_F(CliTest, Settings) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Failed to create empty document."), std::string::npos);
 }
+
+#ifdef WYN_HAVE_QT
+TEST_F(CliTest, PrintWithoutThePrinterSaysHowToGetTheReportAnyway) {
+  // No print server to ask: no default printer, and no printer of any name.
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* message;
+  };
+  const std::string bill = ShellQuote(WYN_TEST_DATA "/worked_example_Jul13.mbf");
+  const std::vector<Case> cases = {
+      {"NoDefault", "--report month", "no printer: CUPS has no default destination"},
+      {"Named", "--report month --printer office", "no printer named office"},
+      {"NamedShort", "--report month -d office", "no printer named office"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = RunCommand("env CUPS_SERVER=" + ShellQuote(m_dir.Path("no-cups.sock")) +
+                              " PRINTER= LPDEST= " + Run("print " + bill + " " + c.args));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("to get the report as a PDF file instead: wynprint-cli --settings " +
+                         m_settings + " render " WYN_TEST_DATA
+                         "/worked_example_Jul13.mbf --report month -o worked_example_Jul13-month.pdf\n"),
+              std::string::npos)
+        << r.err;
+  }
+}
+#endif
 
 TEST(Cli, HelpAndVersion) {
   auto r = RunCommand(Cli("--help"));

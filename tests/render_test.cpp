@@ -2,6 +2,9 @@
 // files, and its failures.
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,130 @@ TEST_F(RenderTest, LandscapePngAndLetterPaper) {
   const auto pdf = RunCommand(Sample("--report invoice --paper letter -o " + ShellQuote(Out("l.pdf"))));
   ASSERT_EQ(pdf.exitCode, 0) << pdf.err;
   EXPECT_NE(test::ReadFile(Out("l.pdf")).find("/MediaBox [0 0 612"), std::string::npos);
+}
+
+// The document information pdfinfo reads: "Title", "Creator", ... to value.
+std::map<std::string, std::string> PdfInfo(const std::string& path) {
+  std::map<std::string, std::string> info;
+  std::istringstream lines(RunCommand("pdfinfo " + ShellQuote(path)).out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+      continue;
+    const size_t value = line.find_first_not_of(' ', colon + 1);
+    info[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+  }
+  return info;
+}
+
+TEST_F(RenderTest, PdfSaysWhatItIsAndCarriesItsBill) {
+  if (RunCommand("command -v pdfinfo pdfdetach").exitCode != 0)
+    GTEST_SKIP() << "poppler-utils is not installed";
+  const auto dump = RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(WYN_CLI) +
+                               " --settings examples/billing.ini dump examples/Jul13.mbf");
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const std::map<std::string, std::string> titles = {
+      {"invoice", "Invoice for July 2013"},
+      {"receipt", "Receipt for July 2013"},
+      {"connections", "Connection Charges for July 2013"},
+      {"month", "Graph of Connections for July 2013"},
+      {"year", "Graph of Connections for 2013"},
+  };
+  for (const auto& [report, title] : titles) {
+    SCOPED_TRACE(report);
+    const std::string path = Out(report + ".pdf");
+    const auto r = RunCommand(Sample("--report " + report + " -o " + ShellQuote(path)));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto info = PdfInfo(path);
+    EXPECT_EQ(info["Title"], title);
+    EXPECT_EQ(info["Creator"], "WYN Print 2.1");
+    EXPECT_NE(info["CreationDate"], "");
+
+    // The bill it was printed from, exactly as dump prints it.
+    const std::string folder = Out(report + "-attached");
+    std::filesystem::create_directory(folder);
+    const auto detach = RunCommand("pdfdetach -saveall -o " + ShellQuote(folder) + " " + ShellQuote(path));
+    ASSERT_EQ(detach.exitCode, 0) << detach.err;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Jul13.json"});
+    EXPECT_EQ(test::ReadFile(folder + "/Jul13.json"), dump.out);
+  }
+
+  const std::string bare = Out("bare.pdf");
+  const auto r = RunCommand(Sample("--report invoice --no-attachment -o " + ShellQuote(bare)));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(PdfInfo(bare)["Title"], "Invoice for July 2013");
+  EXPECT_EQ(RunCommand("pdfdetach -list " + ShellQuote(bare)).out, "0 embedded files\n");
+}
+
+TEST_F(RenderTest, BatchOfTheSampleYear) {
+  // Every report of the twelve sample months, one command.
+  const auto r = RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(WYN_CLI) +
+                            " --settings examples/billing.ini render examples/*.mbf --report all -o " +
+                            ShellQuote(Out("year/")));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Out("year")))
+    files.insert(entry.path().filename().string());
+  EXPECT_EQ(files.size(), 12u * 5u);
+  for (const char* month : {"Jan13", "Jul13", "Dec13"})
+    for (const std::string& report : ReportKindNames()) {
+      const std::string name = std::string(month) + "-" + report + ".pdf";
+      EXPECT_EQ(files.count(name), 1u) << name;
+      EXPECT_NE(r.out.find(Out("year/") + name + "\n"), std::string::npos) << name;
+    }
+  EXPECT_EQ(PdfPageCount(test::ReadFile(Out("year/Dec13-month.pdf"))), 1u);
+}
+
+TEST_F(RenderTest, BatchGoesOnPastABadBill) {
+  // Two reports named one by one, three bills of which the middle one is
+  // missing: the others are written, the exit status says one failed, the
+  // folder is made.
+  test::WriteFile(m_dir.Path("billing.ini"), "[ZANIP]\nEnable=1\n");
+  test::WriteFile(m_dir.Path("Jul13.mbf"), BillText(3));
+  test::WriteFile(m_dir.Path("Aug13.mbf"), BillText(2));
+  const auto r = RunCommand(ShellQuote(WYN_CLI) + " --settings " + ShellQuote(m_dir.Path("billing.ini")) +
+                            " render " + ShellQuote(m_dir.Path("Jul13.mbf")) + " " +
+                            ShellQuote(m_dir.Path("Sep13.mbf")) + " " + ShellQuote(m_dir.Path("Aug13.mbf")) +
+                            " --report invoice --report month --format trace -o " + ShellQuote(Out("out/new")));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Sep13.mbf"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, Out("out/new/Jul13-invoice.trace") + "\n" + Out("out/new/Jul13-month.trace") + "\n" +
+                       Out("out/new/Aug13-invoice.trace") + "\n" + Out("out/new/Aug13-month.trace") + "\n");
+  for (const char* name : {"Jul13-invoice.trace", "Jul13-month.trace", "Aug13-invoice.trace", "Aug13-month.trace"})
+    EXPECT_FALSE(test::ReadFile(Out("out/new/") + name).empty()) << name;
+
+  // One report into a folder that exists: named as in a batch.
+  std::filesystem::create_directory(Out("one"));
+  const auto one = RunCommand(MadeBill(1, "--report receipt --format trace -o " + ShellQuote(Out("one"))));
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(one.out, Out("one") + "/Jul13-receipt.trace\n");
+}
+
+TEST_F(RenderTest, BatchOutputMustBeAFolder) {
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"FileName", "--report invoice --report receipt -o " + ShellQuote(Out("both.pdf")), "-o must name that folder"},
+      {"StandardOutput", "--report all -o -", "-o must name that folder"},
+      {"UnknownFormat", "--report all --format ps -o " + ShellQuote(Out("x")), "--format"},
+      {"FolderIsAFile", "--report all -o " + ShellQuote(Out("file")), "cannot be made a folder"},
+  };
+  test::WriteFile(Out("file"), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = RunCommand(Sample(c.args));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Out("both.pdf")));
 }
 
 TEST_F(RenderTest, ConnectionsOfABillWithoutLinesHaveNoPage) {

@@ -5,18 +5,25 @@
 #include <exception>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "app/about_dialog.h"
 #include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/print_progress.h"
+#include "draw/qt/pdf_printer_target.h"
 #include "draw/qt/printer_target.h"
+#include "draw/qt/qt_file_target.h"
 #include "app/view_widget.h"
 #include "document/open_messages.h"
 #include "document/wynprint_doc.h"
+#include "platform/cp1252.h"
 #include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
@@ -53,6 +60,14 @@ private:
   CMainFrame& m_frame;
   QWidget& m_progress;
 };
+
+// The report's title line, as the PDF's title; empty without a bill.
+QString ReportDocumentTitle(const CWynPrintDoc& doc, int nReportKind) {
+  const ReportKindInfo* pKind = FindReportKind(nReportKind);
+  if (!pKind || !doc.m_pBill)
+    return {};
+  return QString::fromStdString(Cp1252ToUtf8(ReportTitle(*pKind, *doc.m_pBill)));
+}
 
 } // namespace
 
@@ -152,7 +167,57 @@ PrintJobResult CWynPrintApp::OnPrint(int nReportKind) {
   if (!m_pView || !m_pFrame)
     return {};
   CPrintProgressDialog progress(m_pFrame.get());
-  CQtPrinterTarget target(DefaultPrinterDestination(), &progress);
+  std::optional<PrinterDestination> printer = DefaultPrinterDestination();
+  if (!printer)
+    return PrintWithDialog(nReportKind, progress);
+  CQtPrinterTarget target(std::move(printer), &progress);
+  target.SetDocumentTitle(ReportDocumentTitle(*m_pDoc, nReportKind).toStdString());
+  return RunPrint(nReportKind, target, progress);
+}
+
+std::string CWynPrintApp::ReportPdfPath(int nReportKind) const {
+  const ReportKindInfo* pKind = FindReportKind(nReportKind);
+  if (!pKind || !m_pDoc)
+    return {};
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty())
+    folder = QDir::homePath() + "/Documents";
+  QDir().mkpath(folder);
+  return (folder + "/" + QString::fromStdString(ReportFileName(m_pDoc->GetPathName(), *pKind, ".pdf")))
+      .toStdString();
+}
+
+PrintJobResult CWynPrintApp::PrintWithDialog(int nReportKind, CPrintProgressDialog& progress) {
+  const ReportKindInfo* pKind = FindReportKind(nReportKind);
+  if (!m_pView || !m_pFrame || !pKind || !m_pDoc->m_pBill)
+    return {};
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(ReportPdfPath(nReportKind)));
+  printer.setPageOrientation(pKind->nOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                       : QPageLayout::Portrait);
+  printer.setDocName(ReportDocumentTitle(*m_pDoc, nReportKind));
+  printer.setCreator(QString::fromUtf8(kPdfCreator));
+
+  QPrintDialog dialog(&printer, m_pFrame.get());
+  // Every report prints whole: there is no range, selection or current page
+  // to choose.
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  const int nResult = m_runPrintDialog ? m_runPrintDialog(dialog) : dialog.exec();
+  if (nResult != QDialog::Accepted)
+    return {};
+
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    CQtPdfPrinterTarget target(&printer, &progress);
+    return RunPrint(nReportKind, target, progress);
+  }
+  // A printer the dialog found through CUPS.
+  const std::string strName = printer.printerName().toStdString();
+  CQtPrinterTarget target(FindPrinterDestination(strName).value_or(PrinterDestination{strName, {}}),
+                          &progress);
+  target.SetDocumentTitle(printer.docName().toStdString());
   return RunPrint(nReportKind, target, progress);
 }
 

@@ -5,11 +5,13 @@
 // QApplication.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <QObject>
 
+class QPrintDialog;
 class QWidget;
 
 #include "app/desktop_integration.h"
@@ -18,6 +20,7 @@ class QWidget;
 namespace wyn {
 
 class CMainFrame;
+class CPrintProgressDialog;
 class CWynPrintDoc;
 class CWynPrintView;
 
@@ -67,8 +70,23 @@ public:
   void OnAppAbout();
   // Prints a report on the current printer, with the main window disabled
   // and the printing window showing; a refused job shows "Could not start
-  // print job.".
+  // print job.". Without a default printer the toolkit's print dialog is
+  // shown first (PrintWithDialog).
   PrintJobResult OnPrint(int nReportKind);
+  // The job on what the toolkit's print dialog chooses: the dialog opens in
+  // the report's orientation with ReportPdfPath as its file; accepted, the
+  // job runs as OnPrint runs it on the PDF file or the printer chosen;
+  // cancelled, nothing is printed or shown (outcome notPrepared).
+  PrintJobResult PrintWithDialog(int nReportKind, CPrintProgressDialog& progress);
+  // The PDF file the print dialog offers for a report of the open bill:
+  // BASE-KIND.pdf in the user's documents folder, which is created when
+  // missing so that the dialog can write there.
+  std::string ReportPdfPath(int nReportKind) const;
+
+  // Runs the print dialog modally and returns its result (QDialog::Accepted
+  // or Rejected); QDialog::exec unless a test puts its own in place.
+  using PrintDialogRunner = std::function<int(QPrintDialog&)>;
+  void SetPrintDialogRunner(PrintDialogRunner runner) { m_runPrintDialog = std::move(runner); }
   // The job part of OnPrint on a target of the caller's; progress is the
   // printing window the target reports to, hidden when the job ends.
   PrintJobResult RunPrint(int nReportKind, PrintTarget& target, QWidget& progress);
@@ -82,6 +100,7 @@ private:
   std::unique_ptr<CWynPrintDoc> m_pDoc;
   std::unique_ptr<CWynPrintView> m_pView;
   std::unique_ptr<CMainFrame> m_pFrame;
+  PrintDialogRunner m_runPrintDialog;
 };
 
 } // namespace wyn

@@ -8,6 +8,8 @@
 
 #include "cli/cli_common.h"
 #include "document/wynprint_doc.h"
+#include "platform/cp1252.h"
+#include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
@@ -17,6 +19,34 @@
 #endif
 
 namespace wyn {
+
+#ifdef WYN_HAVE_QT
+namespace {
+
+// A word for the shell: quoted when it holds anything but plain characters.
+std::string ShellWord(const std::string& word) {
+  const bool bPlain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                              "0123456789_-./=+,:@%") == std::string::npos;
+  if (bPlain)
+    return word;
+  std::string quoted = "'";
+  for (char c : word)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command that writes the same report into a PDF file instead.
+std::string RenderInstead(const PrintOptions& options, const ReportKindInfo& kind) {
+  std::string command = "wynprint-cli ";
+  if (!options.strSettingsPath.empty())
+    command += "--settings " + ShellWord(options.strSettingsPath) + " ";
+  return command + "render " + ShellWord(options.strBillPath) + " --report " + kind.szName +
+         " -o " + ShellWord(ReportFileName(options.strBillPath, kind, ".pdf"));
+}
+
+} // namespace
+#endif
 
 int RunPrint(const PrintOptions& options) {
   const int nKind = ReportKindFromName(options.strReport);
@@ -34,11 +64,29 @@ int RunPrint(const PrintOptions& options) {
                "(WYN_BUILD_GUI off), so it cannot print\n";
   return 1;
 #else
-  const std::optional<PrinterDestination> printer = DefaultPrinterDestination();
-  if (!printer) {
-    std::cerr << "wynprint-cli: no printer: CUPS has no default destination (see lpstat -d; "
-                 "set one with lpoptions -d or the PRINTER variable)\n";
-    return 1;
+  const ReportKindInfo& kind = *FindReportKind(nKind);
+  std::optional<PrinterDestination> printer;
+  if (!options.strPrinter.empty()) {
+    std::string strWhy;
+    printer = FindPrinterDestination(options.strPrinter, &strWhy);
+    if (!printer) {
+      std::cerr << "wynprint-cli: no printer named " << options.strPrinter
+                << " (see lpstat -e for the destinations CUPS knows";
+      if (!strWhy.empty())
+        std::cerr << "; CUPS says: " << strWhy;
+      std::cerr << ")\nwynprint-cli: to get the report as a PDF file instead: "
+                << RenderInstead(options, kind) << "\n";
+      return 1;
+    }
+  } else {
+    printer = DefaultPrinterDestination();
+    if (!printer) {
+      std::cerr << "wynprint-cli: no printer: CUPS has no default destination (see lpstat -d; "
+                   "set one with lpoptions -d or the PRINTER variable, or name one with "
+                   "--printer)\nwynprint-cli: to get the report as a PDF file instead: "
+                << RenderInstead(options, kind) << "\n";
+      return 1;
+    }
   }
 
   // Drawing the pages needs fonts and a paint engine, never a screen.
@@ -50,6 +98,7 @@ int RunPrint(const PrintOptions& options) {
 
   CWynPrintView view(doc.get());
   CQtPrinterTarget target(printer);
+  target.SetDocumentTitle(Cp1252ToUtf8(ReportTitle(kind, *doc->m_pBill)));
   const PrintJobResult result = view.PrintReport(nKind, target);
   switch (result.outcome) {
   case PrintOutcome::notPrepared:
@@ -83,12 +132,16 @@ int RunPrint(const PrintOptions& options) {
 void AddPrintCommand(CLI::App& app, const std::string& settingsPath) {
   auto options = std::make_shared<PrintOptions>();
   CLI::App* print = app.add_subcommand(
-      "print", "print one report of a bill on the current printer (the default CUPS destination)");
+      "print", "print one report of a bill on the current printer (the default CUPS destination) "
+               "or the one --printer names");
   print->add_option("BILL", options->strBillPath, "the bill text (.mbf) or archive (.iuf)")
       ->required();
   print->add_option("--report", options->strReport, "the report to print")
       ->required()
       ->check(CLI::IsMember(ReportKindNames(), CLI::ignore_case));
+  print->add_option("-d,--printer", options->strPrinter,
+                    "the CUPS destination to print on instead of the default (as lp -d takes it)")
+      ->option_text("NAME");
   print->callback([options, &settingsPath] {
     options->strSettingsPath = settingsPath;
     throw CLI::RuntimeError(RunPrint(*options));

@@ -14,6 +14,7 @@ namespace wyn {
 struct PrintOptions {
   std::string strBillPath;
   std::string strReport;       // invoice, receipt, connections, month, year
+  std::string strPrinter;      // CUPS destination; empty: the default one
   std::string strSettingsPath; // empty: the default profile
 };
 
@@ -22,10 +23,11 @@ struct PrintOptions {
 // CLI::RuntimeError carrying its exit code.
 void AddPrintCommand(CLI::App& app, const std::string& settingsPath);
 
-// Prints as options say on the default CUPS destination. On success prints
-// the printer, the CUPS job id and the page count on stdout and returns 0;
-// a missing printer, a refused or failed job or an unopenable bill are
-// reported on stderr and return 1.
+// Prints as options say on the CUPS destination strPrinter names, or on the
+// default one. On success prints the printer, the CUPS job id and the page
+// count on stdout and returns 0; a missing or unknown printer (with the
+// render command that writes the report to a PDF file instead), a refused
+// or failed job or an unopenable bill are reported on stderr and return 1.
 int RunPrint(const PrintOptions& options);
 
 } // namespace wyn

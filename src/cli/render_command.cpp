@@ -1,22 +1,28 @@
+// SPDX-License-Identifier: MIT
 #include "cli/render_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
-#include <vector>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_common.h"
-#include "document/open_messages.h"
-#include "platform/file.h"
+#include "document/bill_json.h"
 #include "document/wynprint_doc.h"
 #include "draw/paper.h"
 #include "draw/print_target.h"
+#include "platform/cp1252.h"
+#include "platform/crt.h"
+#include "platform/file.h"
 #include "view/print_loop.h"
+#include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
@@ -86,26 +92,27 @@ std::vector<std::string> StalePages(const std::string& strOut, const std::vector
   return stale;
 }
 
-int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind) {
+int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind,
+                const std::string& strOutPath) {
   const PageExtent printable = Paper(options.strPaper).printable;
-  if (options.strOutPath == "-") {
+  if (strOutPath == "-") {
     CRecordingPrintTarget target(std::cout, printable);
     const PrintJobResult result = view.PrintReport(nKind, target);
     std::cout.flush();
-    return ReportOutcome(result, options.strOutPath, {});
+    return ReportOutcome(result, strOutPath, {});
   }
   // The trace goes to a temporary file beside the output and takes its name
   // only when complete, so a failure leaves the previous file as it was.
   std::unique_ptr<CAtomicFile> file;
   try {
-    file = std::make_unique<CAtomicFile>(options.strOutPath);
+    file = std::make_unique<CAtomicFile>(strOutPath);
   } catch (const std::system_error& e) {
-    SayError(options.strOutPath + ": " + e.code().message());
+    SayError(strOutPath + ": " + e.code().message());
     return kExitFailure;
   }
   CRecordingPrintTarget target(printable);
   const PrintJobResult result = view.PrintReport(nKind, target);
-  const int code = ReportOutcome(result, options.strOutPath, {});
+  const int code = ReportOutcome(result, strOutPath, {});
   if (code != kExitSuccess || result.nPages == 0)
     return code;
   try {
@@ -113,10 +120,10 @@ int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind) {
     file->Write(trace.data(), trace.size());
     file->Commit(true);
   } catch (const std::system_error& e) {
-    SayError(options.strOutPath + ": " + e.code().message());
+    SayError(strOutPath + ": " + e.code().message());
     return kExitFailure;
   }
-  std::cout << options.strOutPath << "\n";
+  std::cout << strOutPath << "\n";
   return code;
 }
 
@@ -129,68 +136,213 @@ void FilterQtMessages(QtMsgType /*type*/, const QMessageLogContext& /*context*/,
   std::cerr << message.toStdString() << "\n";
 }
 
-int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view, int nKind) {
-  // Rendering needs fonts and a paint engine, not a screen.
+// The one QGuiApplication of a render run: drawing needs fonts and a paint
+// engine, not a screen.
+std::unique_ptr<QGuiApplication> StartQt() {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(FilterQtMessages);
   static int argc = 1;
   static char arg0[] = "wynprint-cli";
   static char* argv[] = {arg0, nullptr};
-  QGuiApplication app(argc, argv);
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
 
-  CQtFileTarget target(options.strOutPath, format, Paper(options.strPaper), options.nDpi);
-  const PrintJobResult result = view.PrintReport(nKind, target);
-  const int code = ReportOutcome(result, options.strOutPath, target.GetError());
+int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view,
+                const ReportKindInfo& kind, const std::string& strOutPath, PdfDocumentInfo info) {
+  CQtFileTarget target(strOutPath, format, Paper(options.strPaper), options.nDpi);
+  target.SetDocumentInfo(std::move(info));
+  const PrintJobResult result = view.PrintReport(kind.nKind, target);
+  const int code = ReportOutcome(result, strOutPath, target.GetError());
   if (code != kExitSuccess)
     return code;
   for (const std::string& file : target.GetFilesWritten())
     std::cout << file << "\n";
   if (format != PageFormat::pdf && result.nPages > 0)
-    for (const std::string& stale : StalePages(options.strOutPath, target.GetFilesWritten()))
+    for (const std::string& stale : StalePages(strOutPath, target.GetFilesWritten()))
       SayWarning(stale + " is left from an older rendering; this one has " +
                  std::to_string(result.nPages) + (result.nPages == 1 ? " page" : " pages"));
   return code;
 }
 #endif
 
+// The kinds the --report values name, in the order given, each once.
+std::vector<const ReportKindInfo*> SelectedKinds(const std::vector<std::string>& reports) {
+  std::vector<const ReportKindInfo*> kinds;
+  const auto add = [&](const ReportKindInfo* pKind) {
+    if (pKind && std::find(kinds.begin(), kinds.end(), pKind) == kinds.end())
+      kinds.push_back(pKind);
+  };
+  for (const std::string& name : reports) {
+    if (EqualsNoCase(name, "all"))
+      for (const ReportKindInfo& kind : ReportKinds())
+        add(&kind);
+    else
+      add(FindReportKindByName(name));
+  }
+  return kinds;
+}
+
+// -o names a folder: there is more than one output, or the name says so.
+bool IsFolderOutput(const RenderOptions& options) {
+  const size_t nOutputs = options.billPaths.size() * SelectedKinds(options.reports).size();
+  return nOutputs > 1 || EndsWith(options.strOutPath, "/") ||
+         (options.strOutPath != "-" && std::filesystem::is_directory(options.strOutPath));
+}
+
+// Checks the output before any bill is read; prints why and returns false
+// when nothing can be rendered. Creates the folder a batch goes to.
+bool PrepareOutput(const RenderOptions& options) {
+  const std::string& out = options.strOutPath;
+  if (!IsFolderOutput(options)) {
+    const std::string format = RenderFormatOfPath(out);
+    if (format.empty()) {
+      std::cerr << "wynprint-cli: " << out
+                << ": the output must end in .pdf, .png, .svg or .trace (or be - for a trace on "
+                   "standard output)\n";
+      return false;
+    }
+#ifndef WYN_HAVE_QT
+    if (format != "trace") {
+      std::cerr << "wynprint-cli: " << out
+                << ": this wynprint-cli was built without the Qt drawing back end (WYN_BUILD_GUI "
+                   "off), so it renders traces only (.trace or -)\n";
+      return false;
+    }
+#endif
+    return true;
+  }
+  if (out == "-" || !RenderFormatOfPath(out).empty()) {
+    std::cerr << "wynprint-cli: " << out
+              << ": several reports are written as files BASE-KIND." << options.strFormat
+              << " into a folder; -o must name that folder\n";
+    return false;
+  }
+#ifndef WYN_HAVE_QT
+  if (options.strFormat != "trace") {
+    std::cerr << "wynprint-cli: this wynprint-cli was built without the Qt drawing back end "
+                 "(WYN_BUILD_GUI off), so it renders traces only (--format trace)\n";
+    return false;
+  }
+#endif
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (!std::filesystem::is_directory(out)) {
+    std::cerr << "wynprint-cli: " << out << ": cannot be made a folder"
+              << (ec ? " (" + ec.message() + ")" : std::string()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
-int RunRender(const RenderOptions& options) {
-  const int nKind = ReportKindFromName(options.strReport);
-  if (nKind < 0) {
-    std::cerr << "wynprint-cli: unknown report " << options.strReport << "\n";
-    return 1;
+std::string RenderFormatOfPath(const std::string& strPath) {
+  if (strPath == "-")
+    return "trace";
+  const size_t dot = strPath.find_last_of('.');
+  const size_t slash = strPath.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return {};
+  const std::string ext = strPath.substr(dot + 1);
+  for (const char* format : {"pdf", "png", "svg", "trace"})
+    if (EqualsNoCase(ext, format))
+      return format;
+  return {};
+}
+
+std::vector<RenderOutput> PlanRenderOutputs(const RenderOptions& options,
+                                            const std::string& strBillPath) {
+  std::vector<RenderOutput> outputs;
+  const bool bFolder = IsFolderOutput(options);
+  for (const ReportKindInfo* pKind : SelectedKinds(options.reports)) {
+    if (!bFolder) {
+      outputs.push_back({pKind, options.strOutPath});
+      continue;
+    }
+    std::string folder = options.strOutPath;
+    if (!EndsWith(folder, "/"))
+      folder += "/";
+    outputs.push_back({pKind, folder + ReportFileName(strBillPath, *pKind, "." + options.strFormat)});
   }
-  const bool bTrace = options.strOutPath == "-" || EndsWith(options.strOutPath, ".trace");
+  return outputs;
+}
+
+bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::string& strOutPath,
+                  const RenderOptions& options, const std::string& strAttachment) {
+  CWynPrintView view(&doc);
+  const std::string format = RenderFormatOfPath(strOutPath);
+  if (format == "trace")
+    return RenderTrace(options, view, kind.nKind, strOutPath) == 0;
 #ifdef WYN_HAVE_QT
-  PageFormat format = PageFormat::pdf;
-  if (!bTrace && !PageFormatFromPath(options.strOutPath, &format)) {
-    std::cerr << "wynprint-cli: " << options.strOutPath
-              << ": the output must end in .pdf, .png, .svg or .trace (or be - for a trace on "
-                 "standard output)\n";
-    return 1;
+  PageFormat pageFormat = PageFormat::pdf;
+  if (!PageFormatFromPath(strOutPath, &pageFormat) || !doc.m_pBill) {
+    std::cerr << "wynprint-cli: " << strOutPath << ": cannot be rendered\n";
+    return false;
   }
+  PdfDocumentInfo info;
+  info.strTitle = Cp1252ToUtf8(ReportTitle(kind, *doc.m_pBill));
+  if (!strAttachment.empty()) {
+    info.strAttachmentName = BillBaseName(doc.GetPathName()) + ".json";
+    info.strAttachment = strAttachment;
+    info.strAttachmentType = "application/json";
+  }
+  return RenderPages(options, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
 #else
-  if (!bTrace) {
-    std::cerr << "wynprint-cli: " << options.strOutPath
-              << ": this wynprint-cli was built without the Qt drawing back end (WYN_BUILD_GUI "
-                 "off), so it renders traces only (.trace or -)\n";
-    return 1;
+  (void)strAttachment;
+  std::cerr << "wynprint-cli: " << strOutPath << ": only traces can be rendered\n";
+  return false;
+#endif
+}
+
+int RunRender(const RenderOptions& options) {
+  for (const std::string& name : options.reports)
+    if (!EqualsNoCase(name, "all") && !FindReportKindByName(name)) {
+      SayError("unknown report " + name);
+      return kExitUsage;
+    }
+  if (options.billPaths.empty() || SelectedKinds(options.reports).empty()) {
+    SayError("nothing to render");
+    return kExitUsage;
   }
+  if (!PrepareOutput(options))
+    return kExitFailure;
+  // The settings serve every bill: a failure there is said once.
+  if (!LoadSettingsOrSay(options.strSettingsPath))
+    return kExitFailure;
+
+#ifdef WYN_HAVE_QT
+  std::unique_ptr<QGuiApplication> app;
+  const bool bFolder = IsFolderOutput(options);
+  if ((bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)) != "trace")
+    app = StartQt();
 #endif
 
-  const std::unique_ptr<CWynPrintDoc> doc = OpenDocumentOrSay(options.strSettingsPath, options.strBillPath);
-  if (!doc)
-    return kExitFailure;
-  CWynPrintView view(doc.get());
-  if (bTrace)
-    return RenderTrace(options, view, nKind);
-#ifdef WYN_HAVE_QT
-  return RenderPages(options, format, view, nKind);
-#else
-  return 1;
-#endif
+  bool bAllRendered = true;
+  // Two bills of one base name (Jul13.mbf and Jul13.iuf, or one month from
+  // two folders) would write the same files; the first keeps them.
+  std::set<std::string> planned;
+  for (const std::string& strBill : options.billPaths) {
+    const std::unique_ptr<CWynPrintDoc> pDoc = OpenDocumentOrSay(options.strSettingsPath, strBill);
+    if (!pDoc) {
+      bAllRendered = false;
+      continue;
+    }
+    // Taken before any report is drawn: what `dump` prints for this bill.
+    const std::string strJson =
+        options.bAttachment ? BillJsonText(strBill, pDoc->GetOpenResult(), *pDoc->m_pBill) : std::string();
+    for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
+      if (output.strPath != "-" && !planned.insert(output.strPath).second) {
+        std::cerr << "wynprint-cli: " << output.strPath << ": written already for another bill; "
+                  << strBill << " is not rendered there\n";
+        bAllRendered = false;
+        continue;
+      }
+      if (!RenderReport(*pDoc, *output.pKind, output.strPath, options, strJson))
+        bAllRendered = false;
+    }
+  }
+  return bAllRendered ? kExitSuccess : kExitFailure;
 }
 
 void AddReportsCommand(CLI::App& app) {
@@ -206,16 +358,28 @@ void AddReportsCommand(CLI::App& app) {
 void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* render = app.add_subcommand(
-      "render", "print one report of a bill into a PDF, PNG or SVG file, or into a drawing trace");
-  render->add_option("BILL", options->strBillPath, "the bill text (.mbf) or archive (.iuf)")->required();
-  render->add_option("--report", options->strReport, "the report to print")
+      "render", "print reports of bills into PDF, PNG or SVG files, or into drawing traces");
+  render->add_option("BILL", options->billPaths, "the bill texts (.mbf) or archives (.iuf)")
+      ->required();
+  std::vector<std::string> names = ReportKindNames();
+  names.push_back("all");
+  render->add_option("--report", options->reports,
+                     "the report to print; again for more, or all for the five")
       ->required()
-      ->check(CLI::IsMember(ReportKindNames(), CLI::ignore_case));
+      ->allow_extra_args(false)
+      ->delimiter(',')
+      ->check(CLI::IsMember(names, CLI::ignore_case));
   render->add_option("-o,--output", options->strOutPath,
                      "OUT.pdf, OUT.png (pages OUT-1.png, OUT-2.png, ...), OUT.svg (pages OUT-1.svg, "
-                     "...), OUT.trace, or - for the trace on standard output")
+                     "...), OUT.trace, or - for the trace on standard output; with several reports "
+                     "or bills a folder (made when missing) for the files BASE-KIND.EXT")
       ->required()
       ->option_text("OUT");
+  render->add_option("--format", options->strFormat, "the format of the files written into a folder")
+      ->check(CLI::IsMember({"pdf", "png", "svg", "trace"}, CLI::ignore_case))
+      ->capture_default_str();
+  render->add_flag("--no-attachment{false}", options->bAttachment,
+                   "leave the bill (BASE.json, as dump prints it) out of PDF files");
   render->add_option("--paper", options->strPaper,
                      "a4 (printable 198 x 287 mm) or letter (printable 8 x 10.5 in)")
       ->check(CLI::IsMember({kPaperA4.szName, kPaperLetter.szName}, CLI::ignore_case))
@@ -225,6 +389,8 @@ void AddRenderCommand(CLI::App& app, const std::string& settingsPath) {
       ->capture_default_str();
   render->callback([options, &settingsPath] {
     options->strSettingsPath = settingsPath;
+    for (char& c : options->strFormat)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     throw CLI::RuntimeError(RunRender(*options));
   });
 }

@@ -93,6 +93,10 @@ json BillJson(const std::string& path, const OpenResult& result, const CBill& bi
   return j;
 }
 
+std::string BillJsonText(const std::string& path, const OpenResult& result, const CBill& bill) {
+  return BillJson(path, result, bill).dump(2) + "\n";
+}
+
 json SettingsJson(const CBillSettings& s) {
   json j;
   j["path"] = Text(s.m_strPath);

@@ -16,6 +16,10 @@ Json MoneyJson(float value);
 // The opened bill with its lines, per-day minutes and totals.
 Json BillJson(const std::string& path, const OpenResult& result, const CBill& bill);
 
+// BillJson as a file or standard output carries it: indented by two spaces,
+// with a final newline (what `wynprint-cli dump` prints).
+std::string BillJsonText(const std::string& path, const OpenResult& result, const CBill& bill);
+
 Json SettingsJson(const CBillSettings& settings);
 
 } // namespace wyn

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/report_kinds.h"
 
+#include "bill/bill.h"
 #include "platform/crt.h"
 #include "view/wynprint_view.h"
 
@@ -9,23 +10,33 @@ namespace wyn {
 const std::array<ReportKindInfo, 5>& ReportKinds() {
   static constexpr std::array<ReportKindInfo, 5> kinds = {{
       {reportInvoice, "invoice", ID_BILL_INVOICE, ReportMenu::bill, "&Invoice", DMORIENT_PORTRAIT,
-       false,
-       [](CWynPrintView& view, CDC* pDC, CPrintInfo* pInfo) {
-         view.PrintTotalsPage(pDC, pInfo, "Invoice for ");
+       false, "Invoice for ", ReportTitlePeriod::month,
+       [](CWynPrintView& view, const ReportKindInfo& kind, CDC* pDC, CPrintInfo* pInfo) {
+         view.PrintTotalsPage(pDC, pInfo, kind.szTitlePrefix);
        }},
       {reportReceipt, "receipt", ID_BILL_RECEIPT, ReportMenu::bill, "&Receipt", DMORIENT_PORTRAIT,
-       false,
-       [](CWynPrintView& view, CDC* pDC, CPrintInfo* pInfo) {
-         view.PrintTotalsPage(pDC, pInfo, "Receipt for ");
+       false, "Receipt for ", ReportTitlePeriod::month,
+       [](CWynPrintView& view, const ReportKindInfo& kind, CDC* pDC, CPrintInfo* pInfo) {
+         view.PrintTotalsPage(pDC, pInfo, kind.szTitlePrefix);
        }},
+      // The connections list and the graphs draw their titles themselves;
+      // the prefixes here are what they draw (the report tests hold both to
+      // the same text).
       {reportConnections, "connections", ID_BILL_CONNECTIONS, ReportMenu::bill, "&Connections",
-       DMORIENT_PORTRAIT, true,
-       [](CWynPrintView& view, CDC* pDC, CPrintInfo* pInfo) { view.PrintConnections(pDC, pInfo); }},
+       DMORIENT_PORTRAIT, true, "Connection Charges for ", ReportTitlePeriod::month,
+       [](CWynPrintView& view, const ReportKindInfo&, CDC* pDC, CPrintInfo* pInfo) {
+         view.PrintConnections(pDC, pInfo);
+       }},
       {reportMonthGraph, "month", ID_GRAPH_MONTH, ReportMenu::graph, "&Month", DMORIENT_LANDSCAPE,
-       false,
-       [](CWynPrintView& view, CDC* pDC, CPrintInfo* pInfo) { view.PrintMonthGraph(pDC, pInfo); }},
+       false, "Graph of Connections for ", ReportTitlePeriod::month,
+       [](CWynPrintView& view, const ReportKindInfo&, CDC* pDC, CPrintInfo* pInfo) {
+         view.PrintMonthGraph(pDC, pInfo);
+       }},
       {reportYearGraph, "year", ID_GRAPH_YEAR, ReportMenu::graph, "&Year", DMORIENT_LANDSCAPE, false,
-       [](CWynPrintView& view, CDC* pDC, CPrintInfo* pInfo) { view.PrintYearGraph(pDC, pInfo); }},
+       "Graph of Connections for ", ReportTitlePeriod::year,
+       [](CWynPrintView& view, const ReportKindInfo&, CDC* pDC, CPrintInfo* pInfo) {
+         view.PrintYearGraph(pDC, pInfo);
+       }},
   }};
   return kinds;
 }
@@ -66,6 +77,28 @@ int ReportKindFromName(std::string_view name) {
 int ReportOrientation(int nReportKind) {
   const ReportKindInfo* pKind = FindReportKind(nReportKind);
   return pKind ? pKind->nOrientation : DMORIENT_PORTRAIT;
+}
+
+std::string ReportTitle(const ReportKindInfo& kind, const CBill& bill) {
+  std::string strPeriod = bill.GetMonthYearText();
+  // The year graph names the year as its page does: the last four
+  // characters of the month-and-year text.
+  if (kind.titlePeriod == ReportTitlePeriod::year && strPeriod.size() > 4)
+    strPeriod = strPeriod.substr(strPeriod.size() - 4);
+  return kind.szTitlePrefix + strPeriod;
+}
+
+std::string BillBaseName(const std::string& strBillPath) {
+  const size_t slash = strBillPath.find_last_of('/');
+  std::string strBase = slash == std::string::npos ? strBillPath : strBillPath.substr(slash + 1);
+  // A bill's name ends in its four-character extension (".mbf", ".iuf").
+  strBase.resize(strBase.size() > 4 ? strBase.size() - 4 : 0);
+  return strBase;
+}
+
+std::string ReportFileName(const std::string& strBillPath, const ReportKindInfo& kind,
+                           const std::string& strExtension) {
+  return BillBaseName(strBillPath) + "-" + kind.szName + strExtension;
 }
 
 } // namespace wyn

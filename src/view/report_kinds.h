@@ -12,6 +12,7 @@
 
 namespace wyn {
 
+class CBill;
 class CWynPrintView;
 struct CPrintInfo;
 
@@ -33,6 +34,10 @@ constexpr int ID_GRAPH_YEAR = 32782;
 // The menu a print command sits on.
 enum class ReportMenu { bill, graph };
 
+// What a report's title line names after its prefix: the bill's month and
+// year ("July 2013") or the year alone ("2013").
+enum class ReportTitlePeriod { month, year };
+
 struct ReportKindInfo {
   ReportKind nKind;
   const char* szName;     // on the command line: "invoice", ...
@@ -41,8 +46,11 @@ struct ReportKindInfo {
   const char* szMenuText; // the command's text, with its mnemonic
   int nOrientation;       // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
   bool bPaged;            // runs over pages while lines remain; else one page
-  // The view's page routine for one page of the report.
-  void (*pfnPrintPage)(CWynPrintView& view, CDC* pDC, CPrintInfo* pInfo);
+  const char* szTitlePrefix;      // "Invoice for ", ... as the page's title line begins
+  ReportTitlePeriod titlePeriod;  // what follows the prefix
+  // The view's page routine for one page of the report; kind is this row.
+  void (*pfnPrintPage)(CWynPrintView& view, const ReportKindInfo& kind, CDC* pDC,
+                       CPrintInfo* pInfo);
 };
 
 // In ReportKind order, which is also the order of the menus.
@@ -60,5 +68,19 @@ std::vector<std::string> ReportKindNames();
 int ReportKindFromName(std::string_view name);
 // Orientation a report kind prints in (portrait for an unknown kind).
 int ReportOrientation(int nReportKind);
+
+// The report's own title line for bill, as its page prints it ("Invoice for
+// July 2013", "Graph of Connections for 2013"), in the bill's Windows-1252.
+std::string ReportTitle(const ReportKindInfo& kind, const CBill& bill);
+
+// The base name of a bill: its file name less the four-character extension
+// ("Jul13" for /bills/Jul13.mbf).
+std::string BillBaseName(const std::string& strBillPath);
+
+// The name a file of this report of the bill at strBillPath is given:
+// the bill's base name, "-", the command-line name and strExtension ("Jul13-invoice.pdf" for
+// /bills/Jul13.mbf and ".pdf").
+std::string ReportFileName(const std::string& strBillPath, const ReportKindInfo& kind,
+                           const std::string& strExtension);
 
 } // namespace wyn

@@ -85,7 +85,7 @@ void CWynPrintView::OnEndPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
 
 void CWynPrintView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
   if (const ReportKindInfo* pKind = FindReportKind(m_nReportKind))
-    pKind->pfnPrintPage(*this, pDC, pInfo);
+    pKind->pfnPrintPage(*this, *pKind, pDC, pInfo);
 }
 
 int CWynPrintView::GetLinesLeftOver() const {

@@ -2,7 +2,8 @@
 # Printing as a person does it, through a real CUPS scheduler of the test's
 # own: every report from the Print menu, what reached the queue (pages,
 # orientation, texts), Cancel in the middle of a long job, a printer that
-# refuses jobs, no printer at all, and wynprint-cli print.
+# refuses jobs, no print dialog while there is a default printer, and
+# wynprint-cli print on the default queue, on a queue it names and on none.
 #
 # print_test.sh WYNPRINT WYNPRINT_CLI SOURCE_DIR OUTDIR
 source "$(dirname "$0")/lib.sh"
@@ -167,14 +168,16 @@ sleep 1
 check "refused job printed nothing" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
 quit_app
 
-# --- no printer at all: nothing printed, no message
-CUPS_SERVER="$E2E_TMP/nowhere.sock" start_app "$bills/Jul13.mbf"
+# --- with a default printer there is no print dialog: the job goes straight
+# to the queue (the desk without a printer is no_printer_test.sh)
+start_app "$bills/Jul13.mbf"
 windows_before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort | tr '\n' ' ')
-keys "$main" alt+p b i
-sleep 1.5
+print_job invoice-no-dialog alt+p b i
+check "default printer: no print dialog" bash -c "! xdotool search --onlyvisible --name '^Print\$' >/dev/null 2>&1"
+sleep 0.5
 windows_after=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort | tr '\n' ' ')
-check "no printer: no window or message" test "$windows_before" = "$windows_after"
-check "no printer: nothing printed" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
+check "default printer: no window left behind" test "$windows_before" = "$windows_after"
+check "default printer: nothing written to the documents folder" test ! -e "$HOME/Documents/Jul13-invoice.pdf"
 quit_app
 
 # --- the same jobs from the command line
@@ -190,8 +193,38 @@ fi
 rc=0
 CUPS_SERVER="$E2E_TMP/nowhere.sock" "$CLI" print "$bills/Jul13.mbf" --report invoice \
   >/dev/null 2>"$E2E_TMP/cli.err" || rc=$?
-check "cli print without printer fails" test "$rc" -ne 0
+check "cli print without printer fails with 1" test "$rc" -eq 1
 check "cli print names the missing printer" grep -q 'no printer' "$E2E_TMP/cli.err"
+check "cli print says how to get the report anyway" \
+  grep -qF "wynprint-cli render $bills/Jul13.mbf --report invoice -o Jul13-invoice.pdf" "$E2E_TMP/cli.err"
+
+# A second queue, chosen by name as lp -d does; its jobs land in a folder of
+# their own.
+jobs2="$E2E_TMP/jobs2"
+mkdir -p "$jobs2"
+chmod 777 "$jobs2"
+lpadmin -p second -v "testfile:$jobs2" -E
+out=$("$CLI" print "$bills/Jul13.mbf" --report receipt --printer second 2>"$E2E_TMP/cli.err")
+check "cli print --printer: reports the job on that queue" grep -qE '^second-[0-9]+: 1 page$' <<<"$out"
+if wait_for 30 bash -c "ls '$jobs2'/*.pdf >/dev/null 2>&1"; then
+  JOB=$(ls -t "$jobs2"/*.pdf | head -1)
+  cp "$JOB" "$E2E_OUT/receipt-second-queue.pdf"
+  check "cli print --printer: the receipt reached the second queue" has_text "$JOB" "Receipt for July 2013"
+  check "cli print --printer: the PDF is titled" \
+    bash -c "pdfinfo '$JOB' | grep -qx 'Title: *Receipt for July 2013'"
+else
+  check "cli print --printer: the job reached the second queue" false
+fi
+check "cli print --printer: the default queue got no more" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
+out=$("$CLI" print "$bills/Jul13.mbf" --report month -d second 2>"$E2E_TMP/cli.err")
+check "cli print -d: the same" grep -qE '^second-[0-9]+: 1 page$' <<<"$out"
+rc=0
+"$CLI" print "$bills/Jul13.mbf" --report invoice --printer nosuch >/dev/null 2>"$E2E_TMP/cli.err" || rc=$?
+check "cli print to an unknown printer fails with 1" test "$rc" -eq 1
+check "cli print names the unknown printer" grep -q 'no printer named nosuch' "$E2E_TMP/cli.err"
+sleep 1
+check "unknown printer: nothing printed anywhere" \
+  test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs" -a "$(ls "$jobs2"/*.pdf | wc -l)" = 2
 
 check "the program printed nothing on its terminal" bash -c "! grep -v -e '^QStandardPaths' '$E2E_TMP/app.out'"
 e2e_finish

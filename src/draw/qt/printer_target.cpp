@@ -9,15 +9,19 @@
 #include <QTemporaryFile>
 
 #include "draw/qt/cups_library.h"
+#include "draw/qt/qt_file_target.h"
 
 namespace wyn {
 
-std::optional<PrinterDestination> DefaultPrinterDestination() {
+namespace {
+
+// The destination szName names (null: the default), as CUPS finds it.
+std::optional<PrinterDestination> GetDestination(const char* szName) {
   // Without the printing system there is no printer.
   const CupsLibrary* pCups = CupsLibrary::Get();
   if (!pCups)
     return std::nullopt;
-  cups_dest_t* pDest = pCups->GetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  cups_dest_t* pDest = pCups->GetNamedDest(CUPS_HTTP_DEFAULT, szName, nullptr);
   if (!pDest)
     return std::nullopt;
   PrinterDestination printer;
@@ -25,6 +29,23 @@ std::optional<PrinterDestination> DefaultPrinterDestination() {
   if (const char* device = pCups->GetOption("device-uri", pDest->num_options, pDest->options))
     printer.strDevice = device;
   pCups->FreeDests(1, pDest);
+  return printer;
+}
+
+} // namespace
+
+std::optional<PrinterDestination> DefaultPrinterDestination() { return GetDestination(nullptr); }
+
+std::optional<PrinterDestination> FindPrinterDestination(const std::string& strName,
+                                                         std::string* pstrWhy) {
+  std::optional<PrinterDestination> printer;
+  // An empty name would ask for the default destination.
+  if (!strName.empty())
+    printer = GetDestination(strName.c_str());
+  if (!printer && pstrWhy) {
+    const CupsLibrary* pCups = CupsLibrary::Get();
+    *pstrWhy = pCups ? pCups->LastErrorString() : "the CUPS library is not installed";
+  }
   return printer;
 }
 
@@ -94,8 +115,8 @@ bool CQtPrinterTarget::StartJob(const std::string& strJobName) {
   m_pPdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
   m_pPdf->setOutputFormat(QPrinter::PdfFormat);
   m_pPdf->setOutputFileName(m_pFile->fileName());
-  m_pPdf->setDocName(QString::fromStdString(strJobName));
-  m_pPdf->setCreator("WYN Print");
+  m_pPdf->setDocName(QString::fromStdString(m_strTitle.empty() ? strJobName : m_strTitle));
+  m_pPdf->setCreator(QString::fromUtf8(kPdfCreator));
   m_pPdf->setPageLayout(LayoutFor(m_nOrientation));
   if (!m_painter.begin(m_pPdf.get())) {
     m_strLastError = "cannot draw the pages";

@@ -31,6 +31,12 @@ struct PrinterDestination {
 // no printer. The server is CUPS's own choice ($CUPS_SERVER, client.conf).
 std::optional<PrinterDestination> DefaultPrinterDestination();
 
+// The destination CUPS knows by strName ("queue" or "queue/instance"), as
+// `lp -d` takes it. Nothing when CUPS knows no such destination or cannot be
+// reached; *pstrWhy (when given) then says which, in CUPS's words.
+std::optional<PrinterDestination> FindPrinterDestination(const std::string& strName,
+                                                         std::string* pstrWhy = nullptr);
+
 // What the program shows while a job runs; polled between pages.
 class PrintProgress {
 public:
@@ -64,6 +70,9 @@ public:
   bool CancelRequested() override;
   void ShowProgress(const std::string& strJobName, unsigned nPage) override;
 
+  // Title (UTF-8) of the PDF the pages are sent in; empty: the job's name.
+  void SetDocumentTitle(std::string strTitle) { m_strTitle = std::move(strTitle); }
+
   const std::optional<PrinterDestination>& GetPrinter() const { return m_printer; }
   // CUPS job id of the last job started (0 when none was created).
   int GetJobId() const { return m_nLastJobId; }
@@ -84,6 +93,7 @@ private:
   QPainter m_painter;
   CQtDC m_dc;
   std::string m_strJobName;
+  std::string m_strTitle;
   int m_nJobId = 0;     // the job still in our hands (created, not yet handed over)
   int m_nLastJobId = 0;
   unsigned m_nPagesStarted = 0;

@@ -82,6 +82,10 @@ PageExtent CQtFileTarget::PrintableArea(int nOrientation) const {
   return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
 }
 
+std::string CQtFileTarget::DocumentTitle() const {
+  return m_info.strTitle.empty() ? m_strJobName : m_info.strTitle;
+}
+
 PageExtent CQtFileTarget::PaperExtent() const {
   const PageExtent p = m_paper.paper;
   return m_nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
@@ -103,8 +107,12 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
     }
     m_pImpl->pdf = std::make_unique<QPdfWriter>(m_pImpl->pdfFile.get());
     m_pImpl->pdf->setResolution(kPdfDpi);
-    m_pImpl->pdf->setCreator(QStringLiteral("WYN Print"));
-    m_pImpl->pdf->setTitle(ToQString(strJobName));
+    m_pImpl->pdf->setCreator(QString::fromUtf8(kPdfCreator));
+    m_pImpl->pdf->setTitle(ToQString(DocumentTitle()));
+    if (!m_info.strAttachmentName.empty())
+      m_pImpl->pdf->addFileAttachment(ToQString(m_info.strAttachmentName),
+                                      QByteArray::fromStdString(m_info.strAttachment),
+                                      ToQString(m_info.strAttachmentType));
     const std::string_view name = m_paper.szName;
     const QPageSize size =
         name == kPaperA4.szName       ? QPageSize(QPageSize::A4)
@@ -179,7 +187,7 @@ bool CQtFileTarget::StartPage(unsigned nPage) {
     d.svg->setResolution(kSvgDpi);
     d.svg->setSize(QSize(paper.cx, paper.cy));
     d.svg->setViewBox(QRect(0, 0, paper.cx, paper.cy));
-    d.svg->setTitle(ToQString(m_strJobName));
+    d.svg->setTitle(ToQString(DocumentTitle()));
     if (!d.painter.begin(d.svg.get())) {
       m_strError = "page " + std::to_string(nPage) + " could not be started";
       return false;

@@ -13,6 +13,17 @@ namespace wyn {
 
 enum class PageFormat { pdf, png, svg };
 
+// The creator every PDF the program writes names.
+constexpr const char* kPdfCreator = "WYN Print 2.1";
+
+// What a PDF says about itself besides its pages. Texts are UTF-8.
+struct PdfDocumentInfo {
+  std::string strTitle;           // empty: the job's name
+  std::string strAttachmentName;  // empty: no embedded file
+  std::string strAttachment;      // the embedded file's bytes
+  std::string strAttachmentType;  // its MIME type, may be empty
+};
+
 // The format a file name's extension (.pdf, .png, .svg, any case) names;
 // false for any other.
 bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat);
@@ -45,6 +56,10 @@ public:
   // Removes what the job wrote so far.
   void AbortJob() override;
 
+  // Title and embedded file of the PDF the next job writes (PDF only; a
+  // page drawing takes the title alone).
+  void SetDocumentInfo(PdfDocumentInfo info) { m_info = std::move(info); }
+
   // The files the last job wrote, in page order.
   const std::vector<std::string>& GetFilesWritten() const { return m_files; }
   // Why the device refused or failed, for the last job.
@@ -55,6 +70,7 @@ private:
   PageExtent PaperExtent() const;
   // Names and renames the pages of a PNG or SVG job into place.
   bool CommitPageFiles();
+  std::string DocumentTitle() const;
 
   std::string m_strPath;
   PageFormat m_format;
@@ -62,6 +78,7 @@ private:
   int m_nDpi;
   int m_nOrientation = 1;
   std::string m_strJobName;
+  PdfDocumentInfo m_info;
   unsigned m_nPagesStarted = 0;
   std::vector<std::string> m_files;
   std::string m_strError;
