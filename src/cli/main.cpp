@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/archive_commands.h"
+#include "cli/check_command.h"
+#include "cli/export_command.h"
 #include "cli/print_command.h"
 #include "cli/render_command.h"
 #include "document/bill_json.h"
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
   wyn::AddRenderCommand(app, settingsPath);
   wyn::AddReportsCommand(app);
   wyn::AddPrintCommand(app, settingsPath);
+  wyn::AddCheckCommand(app, settingsPath);
+  wyn::AddExportCommand(app, settingsPath);
 
   CLI11_PARSE(app, argc, argv);
 

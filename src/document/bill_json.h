@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/month_check.h"
 #include "document/wynprint_doc.h"
 
 namespace wyn {
@@ -17,5 +18,9 @@ Json MoneyJson(float value);
 Json BillJson(const std::string& path, const OpenResult& result, const CBill& bill);
 
 Json SettingsJson(const CBillSettings& settings);
+
+// The check of one month that could be checked (month.IsChecked()): its
+// mode, the invoice's total and the findings, texts in UTF-8.
+Json MonthCheckJson(const std::string& path, const MonthCheck& month);
 
 } // namespace wyn
