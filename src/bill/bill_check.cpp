@@ -345,7 +345,7 @@ void CheckAmounts(const CBill& bill, const StatedAmounts& stated, bool bComputed
   } else if (std::llabs(40 * vat - 7 * subtotal) > 20) {
     // |vat - 0.175 x subtotal| above half a penny, in whole numbers.
     check.findings.push_back(Finding(checkVat, "VAT", {"stated", PenniesText(vat)},
-                                     {"17.5% of " + PenniesText(subtotal), VatOfText(subtotal)},
+                                     {"17.5% of " + PenniesText(subtotal) + " =", VatOfText(subtotal)},
                                      "the VAT is not 17.5% of usage charge, vattable charges "
                                      "and surcharge, rounded to the penny"));
   }
