@@ -1,4 +1,6 @@
 // The command-line tool, run as a user or a script runs it.
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,12 @@ using test::ShellQuote;
 using test::TempDir;
 
 std::string Cli(const std::string& args) { return std::string(WYN_CLI) + " " + args; }
+
+std::string FormatPennies(long long pennies) {
+  const long long whole = pennies < 0 ? -pennies : pennies;
+  return (pennies < 0 ? "-" : "") + std::to_string(whole / 100) + "." +
+         (whole % 100 < 10 ? "0" : "") + std::to_string(whole % 100);
+}
 
 class CliTest : public testing::Test {
 protected:
@@ -146,6 +154,8 @@ TEST(Cli, HelpAndVersion) {
   auto r = RunCommand(Cli("--help"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("dump"), std::string::npos);
+  EXPECT_NE(r.out.find("\n  check "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  export "), std::string::npos) << r.out;
   r = RunCommand(Cli("--version"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("2.1"), std::string::npos);
@@ -153,6 +163,243 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_NE(r.exitCode, 0);
   r = RunCommand(Cli(""));
   EXPECT_NE(r.exitCode, 0);
+}
+
+// ---- check ------------------------------------------------------------------
+
+const std::string kCheckData = WYN_TEST_DATA "/check/";
+
+TEST_F(CliTest, CheckOfBillsThatAddUp) {
+  // The text bill's worked example in both modes; in computed mode the
+  // invoice's own VAT and total are notes beside the bill's.
+  auto r = RunCommand(Run("check " WYN_TEST_DATA "/worked_example_Jul13.mbf"));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            WYN_TEST_DATA "/worked_example_Jul13.mbf: July 2013, computed mode, invoice total "
+                          "23.49: adds up");
+  EXPECT_NE(r.out.find("vat (note)"), std::string::npos) << r.out;
+
+  test::WriteFile(m_settings, "[ZANIP]\nEnable=0\n");
+  r = RunCommand(Run("check " WYN_TEST_DATA "/worked_example_Jul13.mbf " + kCheckData +
+                     "minimum_after_start_Jul13.mbf " + kCheckData + "above_minimum_Jul13.mbf " +
+                     kCheckData + "vat_not_half_penny_Jul13.mbf " + kCheckData +
+                     "prorated_first_month_Jun13.mbf"));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            WYN_TEST_DATA "/worked_example_Jul13.mbf: July 2013, file mode, invoice total 23.50: "
+                          "adds up\n\n" +
+                kCheckData + "minimum_after_start_Jul13.mbf: July 2013, file mode, invoice total "
+                             "17.63: adds up\n\n" +
+                kCheckData + "above_minimum_Jul13.mbf: July 2013, file mode, invoice total 23.50: "
+                             "adds up\n\n" +
+                kCheckData + "vat_not_half_penny_Jul13.mbf: July 2013, file mode, invoice total "
+                             "14.50: adds up\n\n" +
+                kCheckData + "prorated_first_month_Jun13.mbf: June 2013, file mode, invoice total "
+                             "12.34: adds up\n");
+}
+
+TEST_F(CliTest, CheckPrintsEachFindingWithItsFigures) {
+  test::WriteFile(m_settings, "[ZANIP]\nEnable=0\n");
+  auto r = RunCommand(Run("check " + kCheckData + "usage_charge_Jul13.mbf " + kCheckData +
+                          "vat_Jul13.mbf " + kCheckData + "duplicate_start_Jul13.mbf"));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto has = [&r](const std::string& text) {
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\nin\n" << r.out;
+  };
+  has(kCheckData + "usage_charge_Jul13.mbf: July 2013, file mode, invoice total 23.50: does not "
+                   "add up (1 finding)\n"
+                   "  usage-charge          Usage Charge          stated 1.95             lines 1.85 ");
+  has("  vat                   VAT                   stated 3.60             17.5% of 20.00 = 3.50 ");
+  has("  duplicate-start       Mon  1 Jul 2013 10:30 first 15m 0.75          again 15m 0.75 ");
+
+  // Texts in UTF-8, as the bill would print them and as they were meant.
+  r = RunCommand(Run("check " + kCheckData + "utf8_text_Jul13.mbf"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("prints \u00C3\u2026ngstr\u00C3\u00B6m"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("meant \u00C5ngstr\u00F6m"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, CheckAsJson) {
+  test::WriteFile(m_settings, "[ZANIP]\nEnable=0\n");
+  const auto r = RunCommand(Run("check --json " + kCheckData + "misread_amount_Jul13.mbf " +
+                                WYN_TEST_DATA "/worked_example_Jul13.mbf"));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0]["mode"], "file");
+  EXPECT_EQ(j[0]["addsUp"], false);
+  EXPECT_EQ(j[0]["invoiceTotal"], "2369.75");
+  ASSERT_EQ(j[0]["findings"].size(), 2u);
+  EXPECT_EQ(j[0]["findings"][0], json::parse(R"({"kind": "misread-amount", "note": false,
+      "where": "non-vattable Charges", "line": null,
+      "figures": [{"name": "written", "value": "12346.25"}, {"name": "read", "value": "2346.25"}],
+      "message": "line 12: only the last 7 columns are read, so the amount must fit in them, right-aligned"})"));
+  EXPECT_EQ(j[0]["findings"][1]["kind"], "total");
+  EXPECT_EQ(j[1]["addsUp"], true);
+  EXPECT_EQ(j[1]["findings"], json::array());
+}
+
+TEST_F(CliTest, CheckGoesOnAfterABillThatCannotBeOpened) {
+  test::WriteFile(m_settings, "[ZANIP]\nEnable=0\n");
+  const std::string missing = m_dir.Path("Jul13.mbf");
+  auto r = RunCommand(Run("check " + ShellQuote(missing) + " " + kCheckData + "vat_Jul13.mbf " +
+                          WYN_TEST_DATA "/worked_example_Jul13.mbf"));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "wynprint-cli: neither " + missing + " nor " + m_dir.Path("Jul13.iuf") +
+                       " can be opened\n");
+  EXPECT_NE(r.out.find("vat_Jul13.mbf: July 2013"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("worked_example_Jul13.mbf: July 2013"), std::string::npos) << r.out;
+
+  r = RunCommand(Run("check --json " + ShellQuote(missing) + " " WYN_TEST_DATA
+                     "/worked_example_Jul13.mbf"));
+  EXPECT_EQ(r.exitCode, 2);
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0]["path"], missing);
+  EXPECT_NE(j[0]["error"].get<std::string>().find("can be opened"), std::string::npos);
+  EXPECT_EQ(j[1]["addsUp"], true);
+
+  // Settings that cannot be loaded: nothing can be checked.
+  test::WriteFile(m_settings, "[Auto]\nLast=99/99/9999\n");
+  r = RunCommand(Run("check " WYN_TEST_DATA "/worked_example_Jul13.mbf"));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Cli, CheckReportsOnEverySampleMonth) {
+  const auto r = RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " +
+                            Cli("--settings examples/billing.ini check --json examples/*.mbf"));
+  // The sample year has overlapping connections: it does not add up.
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j.size(), 12u);
+  for (const json& month : j) {
+    EXPECT_EQ(month["mode"], "computed") << month["path"];
+    for (const json& f : month["findings"])
+      if (f["note"] == false) {
+        EXPECT_EQ(f["kind"], "overlap") << month["path"] << f;
+      }
+  }
+}
+
+// ---- export -----------------------------------------------------------------
+
+// Reads CSV files with Python's csv module; one JSON object per file with its
+// header, records and the sum of its costs.
+json ReadCsvInPython(const std::vector<std::string>& paths) {
+  std::string command = "python3 " + ShellQuote(WYN_SOURCE_DIR "/tests/csv_read.py");
+  for (const std::string& path : paths)
+    command += " " + ShellQuote(path);
+  const auto r = RunCommand(command);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return r.exitCode == 0 ? json::parse(r.out) : json::array();
+}
+
+const json kCsvHeader = {"date", "time",  "weekday",     "seconds", "duration",
+                         "kind", "rate",  "description", "cost"};
+
+TEST_F(CliTest, ExportQuotesWhatCsvNeedsQuoted) {
+  const std::string bill = WYN_TEST_DATA "/export/specials_Jul13.mbf";
+  const std::string out = m_dir.Path("specials.csv");
+  auto r = RunCommand(Run("export " + bill + " -o " + ShellQuote(out)));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string bytes = test::ReadFile(out);
+  // CR LF ends every record; a line break inside a quoted field stays as is.
+  EXPECT_EQ(bytes.substr(0, 63), "date,time,weekday,seconds,duration,kind,rate,description,cost\r\n");
+  EXPECT_NE(bytes.find("\"dial,\"\"up\"\"\",0.75\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\"Short   2.50 *\n\",2.50\r\n"), std::string::npos) << bytes;
+
+  const json files = ReadCsvInPython({out});
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]["header"], kCsvHeader);
+  EXPECT_EQ(files[0]["records"],
+            json::parse(R"([
+    ["2013-07-01", "10:30", "Mon", "900", "15m", "2", "Peak", "dial,\"up\"", "0.75"],
+    ["2013-07-06", "20:05", "Sat", "1800", "30m", "1", "Cheap", "cr\rlf", "0.50"],
+    ["2013-07-03", "21:10", "Wed", "2700", "45m", "5", "Internet", "modem", "1.20"],
+    ["2013-07-01", "00:00", "Mon", "0", "", "4", "", "Paper bill, \"posted\" \u00a31.50", "1.50"],
+    ["2013-07-01", "00:00", "Mon", "0", "", "4", "", "Short   2.50 *\n", "2.50"]])"));
+  EXPECT_EQ(files[0]["costSum"], "6.45");
+
+  // Without the internet service the list, and so the export, leaves out
+  // internet connections; "-" is standard output.
+  test::WriteFile(m_settings, "[ZANIP]\nEnable=0\n");
+  r = RunCommand(Run("export " + bill + " -o -"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("modem"), std::string::npos);
+  EXPECT_NE(r.out.find("Short"), std::string::npos);
+}
+
+TEST_F(CliTest, ExportReplacesTheFileOnlyWhenComplete) {
+  const std::string out = m_dir.Path("out.csv");
+  test::WriteFile(out, "old");
+  auto r = RunCommand(Run("export " WYN_TEST_DATA "/worked_example_Jul13.mbf -o " + ShellQuote(out)));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(test::ReadFile(out).substr(0, 5), "date,");
+  // Nothing but the settings and the output is left in the folder.
+  size_t nFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir.Get()))
+    nFiles += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(nFiles, 2u);
+
+  // A bill that cannot be opened leaves the old file alone.
+  test::WriteFile(out, "old");
+  r = RunCommand(Run("export " + ShellQuote(m_dir.Path("Jun13.mbf")) + " -o " + ShellQuote(out)));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(test::ReadFile(out), "old");
+  // A folder that does not exist.
+  r = RunCommand(Run("export " WYN_TEST_DATA "/worked_example_Jul13.mbf -o " +
+                     ShellQuote(m_dir.Path("no/such/out.csv"))));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "wynprint-cli: " + m_dir.Path("no/such/out.csv") + ": No such file or directory\n");
+  // Standard output that cannot be written.
+  r = RunCommand(Run("export " WYN_TEST_DATA "/worked_example_Jul13.mbf > /dev/full"));
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(Cli, ExportOfTheSampleYearReadsBackInPython) {
+  TempDir dir;
+  const std::string root = WYN_SOURCE_DIR;
+  const std::string settings = root + "/examples/billing.ini";
+  std::vector<std::string> csvPaths;
+  std::vector<json> dumps;
+  for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+                            "Nov", "Dec"}) {
+    const std::string bill = root + "/examples/" + month + "13.mbf";
+    const std::string csv = dir.Path(std::string(month) + ".csv");
+    auto r = RunCommand(Cli("--settings " + ShellQuote(settings) + " export " + ShellQuote(bill) +
+                            " -o " + ShellQuote(csv)));
+    ASSERT_EQ(r.exitCode, 0) << month << r.err;
+    r = RunCommand(Cli("--settings " + ShellQuote(settings) + " dump " + ShellQuote(bill)));
+    ASSERT_EQ(r.exitCode, 0) << month << r.err;
+    dumps.push_back(json::parse(r.out));
+    csvPaths.push_back(csv);
+  }
+  const json files = ReadCsvInPython(csvPaths);
+  ASSERT_EQ(files.size(), 12u);
+  size_t nRows = 0;
+  for (size_t m = 0; m < 12; ++m) {
+    const json& file = files[m];
+    const json& lines = dumps[m]["lines"];
+    EXPECT_EQ(file["header"], kCsvHeader);
+    // The samples use the internet service: every line is a row, in order.
+    ASSERT_EQ(file["records"].size(), lines.size()) << csvPaths[m];
+    long long pennies = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const json& record = file["records"][i];
+      ASSERT_EQ(record.size(), 9u);
+      EXPECT_EQ(record[3], std::to_string(lines[i]["span"].get<long long>()));
+      EXPECT_EQ(record[5], std::to_string(lines[i]["kind"].get<int>()));
+      EXPECT_EQ(record[7], lines[i]["text"]);
+      pennies += std::llround(lines[i]["cost"].get<double>() * 100.0);
+    }
+    EXPECT_EQ(file["costSum"], FormatPennies(pennies)) << csvPaths[m];
+    nRows += lines.size();
+  }
+  EXPECT_GT(nRows, 400u);
 }
 
 } // namespace

@@ -103,6 +103,10 @@ public:
 
   // m_pSettings must be set.
   void ComputeTotals(BillTotals& t) const;
+  // The invoice computes the surcharge and the VAT itself (a subscriber of
+  // the internet service whose text bill has no internet total) rather than
+  // printing the text bill's amounts.
+  bool ComputesCharges() const;
   void ComputeMinimumAndVat(BillTotals& t) const;
 
   int GetDaysInMonth() const;

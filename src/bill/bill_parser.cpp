@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bill/calendar.h"
+#include "bill/summary_keywords.h"
 #include "bill/time_index.h"
 #include "platform/crt.h"
 #include "platform/file.h"
@@ -60,22 +61,6 @@ long Find(std::string_view line, std::string_view what) {
 }
 
 float Amount(std::string_view text) { return static_cast<float>(AtoF(text)); }
-
-struct SummaryKeyword {
-  std::string_view text;
-  float CBill::*field;
-};
-
-constexpr std::array<SummaryKeyword, 8> kSummaryKeywords = {{
-    {"Non-Usage", &CBill::m_fVattableCharges},
-    {"Other vattable charges", &CBill::m_fVattableCharges},
-    {"non-vattable Charges", &CBill::m_fNonVattableCharges},
-    {"Usage Charge", &CBill::m_fUsageCharge},
-    {"Connection charges", &CBill::m_fUsageCharge},
-    {"Surcharge", &CBill::m_fSurcharge},
-    {"Connection surcharge", &CBill::m_fSurcharge},
-    {" VAT ", &CBill::m_fVat},
-}};
 
 } // namespace
 
@@ -209,7 +194,7 @@ void CBill::ParseBillText(CTextReader& file) {
     // 7. Summary amount, right-aligned in the last seven columns.
     for (const SummaryKeyword& keyword : kSummaryKeywords) {
       if (Find(line, keyword.text) > 0) {
-        this->*keyword.field = Amount(Right(line, 8));
+        this->*keyword.field = Amount(Right(line, kSummaryAmountChars));
         break;
       }
     }

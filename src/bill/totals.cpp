@@ -7,6 +7,10 @@
 
 namespace wyn {
 
+bool CBill::ComputesCharges() const {
+  return m_pSettings->m_bZanIPEnable != 0 && !m_bHasInternetTotal;
+}
+
 void CBill::ComputeTotals(BillTotals& t) const {
   int64_t cheap = 0, peak = 0, internet = 0;
   for (const auto& line : *m_pLines) {
@@ -37,7 +41,7 @@ void CBill::ComputeTotals(BillTotals& t) const {
   t.fVattableCharges = m_fVattableCharges;
   t.fNonVattableCharges = m_fNonVattableCharges;
 
-  if (m_pSettings->m_bZanIPEnable != 0 && !m_bHasInternetTotal) {
+  if (ComputesCharges()) {
     ComputeMinimumAndVat(t);
     return;
   }

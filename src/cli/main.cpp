@@ -11,6 +11,8 @@
 
 #include "cli/archive_commands.h"
 #include "cli/cli_common.h"
+#include "cli/check_command.h"
+#include "cli/export_command.h"
 #include "cli/print_command.h"
 #include "cli/render_command.h"
 #include "bill/tariff.h"
@@ -160,6 +162,8 @@ int main(int argc, char** argv) {
   wyn::AddRenderCommand(app, settingsPath);
   wyn::AddReportsCommand(app);
   wyn::AddPrintCommand(app, settingsPath);
+  wyn::AddCheckCommand(app, settingsPath);
+  wyn::AddExportCommand(app, settingsPath);
 
   try {
     app.parse(argc, argv);

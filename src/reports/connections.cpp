@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "bill/bill.h"
-#include "bill/calendar.h"
+#include "bill/line_text.h"
 #include "platform/crt.h"
 #include "settings/bill_settings.h"
 
@@ -28,13 +28,10 @@ void DrawRow(CDC& dc, const CBillLine& line, int L, int R, int y) {
     // The month's internet total shows its month and year, placed as a
     // date would be.
     if (lt)
-      dc.TextOut(ColumnX(L, colDate), y,
-                 FormatC("       %s %2i    ", kMonthAbbreviations[lt->nMonth], ExpandYear(lt->nYear)));
+      dc.TextOut(ColumnX(L, colDate), y, MonthTotalDateText(*lt));
   } else if (lt) {
-    dc.TextOut(ColumnX(L, colDate), y,
-               FormatC("%s %2i %s %i", kWeekdayAbbreviations[lt->nDayOfWeek], lt->nDay,
-                       kMonthAbbreviations[lt->nMonth], ExpandYear(lt->nYear)));
-    dc.TextOut(ColumnX(L, colTime), y, FormatC("%02i:%02i", lt->nHour, lt->nMinute));
+    dc.TextOut(ColumnX(L, colDate), y, LineDateText(*lt));
+    dc.TextOut(ColumnX(L, colTime), y, LineTimeText(*lt));
   }
 
   if (line.m_nKind == kindItem) {
@@ -67,12 +64,7 @@ const char* ConnectionRateLabel(int nKind) {
   }
 }
 
-std::string ConnectionDurationText(const CTimeSpan& span) {
-  const long s = static_cast<long>(span.GetTotalSeconds());
-  const long m = s / 60;
-  const long r = s - 60 * m;
-  return r == 0 ? FormatC("%lim", m) : FormatC("%lim  %is", m, static_cast<int>(r));
-}
+std::string ConnectionDurationText(const CTimeSpan& span) { return LineDurationText(span); }
 
 void DrawConnectionsHeader(CDC& dc, const ReportContext& ctx) {
   const auto& k = kConnectionsLayout;
