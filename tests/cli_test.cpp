@@ -126,13 +126,13 @@ TEST_F(CliTest, PrintWithoutThePrinterSaysHowToGetTheReportAnyway) {
   struct Case {
     const char* name;
     std::string args;
-    const char* message;
+    std::string message;
   };
   const std::string bill = ShellQuote(WYN_TEST_DATA "/worked_example_Jul13.mbf");
   const std::vector<Case> cases = {
-      {"NoDefault", "--report month", "no printer: CUPS has no default destination"},
-      {"Named", "--report month --printer office", "no printer named office"},
-      {"NamedShort", "--report month -d office", "no printer named office"},
+      {"NoDefault", "--report month", "no printer: no CUPS scheduler answers at " + m_dir.Path("no-cups.sock")},
+      {"Named", "--report month --printer office", "no printer named office: no CUPS scheduler answers"},
+      {"NamedShort", "--report month -d office", "no printer named office: no CUPS scheduler answers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

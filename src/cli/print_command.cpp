@@ -13,8 +13,7 @@
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
-#include <QGuiApplication>
-
+#include "cli/qt_start.h"
 #include "draw/qt/printer_target.h"
 #endif
 
@@ -67,34 +66,25 @@ int RunPrint(const PrintOptions& options) {
   const ReportKindInfo& kind = *FindReportKind(nKind);
   std::optional<PrinterDestination> printer;
   if (!options.strPrinter.empty()) {
-    std::string strWhy;
-    printer = FindPrinterDestination(options.strPrinter, &strWhy);
+    printer = FindPrinterDestination(options.strPrinter);
     if (!printer) {
-      std::cerr << "wynprint-cli: no printer named " << options.strPrinter
-                << " (see lpstat -e for the destinations CUPS knows";
-      if (!strWhy.empty())
-        std::cerr << "; CUPS says: " << strWhy;
-      std::cerr << ")\nwynprint-cli: to get the report as a PDF file instead: "
-                << RenderInstead(options, kind) << "\n";
-      return 1;
+      SayError("no printer named " + options.strPrinter + ": " +
+               MissingPrinterReason(options.strPrinter));
+      SayError("to get the report as a PDF file instead: " + RenderInstead(options, kind));
+      return kExitFailure;
     }
   } else {
     printer = DefaultPrinterDestination();
     if (!printer) {
-      std::cerr << "wynprint-cli: no printer: CUPS has no default destination (see lpstat -d; "
-                   "set one with lpoptions -d or the PRINTER variable, or name one with "
-                   "--printer)\nwynprint-cli: to get the report as a PDF file instead: "
-                << RenderInstead(options, kind) << "\n";
-      return 1;
+      SayError("no printer: " + MissingPrinterReason({}));
+      SayError("to get the report as a PDF file instead: " + RenderInstead(options, kind));
+      return kExitFailure;
     }
   }
 
   // Drawing the pages needs fonts and a paint engine, never a screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char arg0[] = "wynprint-cli";
-  static char* argv[] = {arg0, nullptr};
-  QGuiApplication app(argc, argv);
+  const std::unique_ptr<QGuiApplication> app = StartOffscreenQt();
 
   CWynPrintView view(doc.get());
   CQtPrinterTarget target(printer);

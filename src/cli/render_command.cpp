@@ -26,8 +26,7 @@
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
-#include <QGuiApplication>
-
+#include "cli/qt_start.h"
 #include "draw/qt/qt_file_target.h"
 #endif
 
@@ -128,26 +127,6 @@ int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind,
 }
 
 #ifdef WYN_HAVE_QT
-// Qt's own diagnostics go to standard error as usual, except the notice that
-// no runtime folder is set, which rendering to files never needs.
-void FilterQtMessages(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
-  if (message.startsWith(QLatin1String("QStandardPaths: ")))
-    return;
-  std::cerr << message.toStdString() << "\n";
-}
-
-// The one QGuiApplication of a render run: drawing needs fonts and a paint
-// engine, not a screen.
-std::unique_ptr<QGuiApplication> StartQt() {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(FilterQtMessages);
-  static int argc = 1;
-  static char arg0[] = "wynprint-cli";
-  static char* argv[] = {arg0, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view,
                 const ReportKindInfo& kind, const std::string& strOutPath, PdfDocumentInfo info) {
   CQtFileTarget target(strOutPath, format, Paper(options.strPaper), options.nDpi);
@@ -315,7 +294,7 @@ int RunRender(const RenderOptions& options) {
   std::unique_ptr<QGuiApplication> app;
   const bool bFolder = IsFolderOutput(options);
   if ((bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)) != "trace")
-    app = StartQt();
+    app = StartOffscreenQt();
 #endif
 
   bool bAllRendered = true;

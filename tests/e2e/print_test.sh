@@ -194,9 +194,19 @@ rc=0
 CUPS_SERVER="$E2E_TMP/nowhere.sock" "$CLI" print "$bills/Jul13.mbf" --report invoice \
   >/dev/null 2>"$E2E_TMP/cli.err" || rc=$?
 check "cli print without printer fails with 1" test "$rc" -eq 1
-check "cli print names the missing printer" grep -q 'no printer' "$E2E_TMP/cli.err"
+check "cli print says no scheduler answers" grep -q 'no printer: no CUPS scheduler answers' "$E2E_TMP/cli.err"
 check "cli print says how to get the report anyway" \
   grep -qF "wynprint-cli render $bills/Jul13.mbf --report invoice -o Jul13-invoice.pdf" "$E2E_TMP/cli.err"
+
+# PRINTER and LPDEST name the default before CUPS's own; one that names no
+# destination is said as such, not as a missing scheduler.
+for variable in PRINTER LPDEST; do
+  rc=0
+  env "$variable=nosuch" "$CLI" print "$bills/Jul13.mbf" --report invoice >/dev/null 2>"$E2E_TMP/cli.err" || rc=$?
+  check "cli print with $variable=nosuch fails with 1" test "$rc" -eq 1
+  check "cli print says $variable names an unknown destination" \
+    grep -q "no printer: $variable names nosuch, a destination CUPS does not know" "$E2E_TMP/cli.err"
+done
 
 # A second queue, chosen by name as lp -d does; its jobs land in a folder of
 # their own.
@@ -218,6 +228,7 @@ fi
 check "cli print --printer: the default queue got no more" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
 out=$("$CLI" print "$bills/Jul13.mbf" --report month -d second 2>"$E2E_TMP/cli.err")
 check "cli print -d: the same" grep -qE '^second-[0-9]+: 1 page$' <<<"$out"
+check "cli print: the toolkit says nothing on the terminal" test ! -s "$E2E_TMP/cli.err"
 rc=0
 "$CLI" print "$bills/Jul13.mbf" --report invoice --printer nosuch >/dev/null 2>"$E2E_TMP/cli.err" || rc=$?
 check "cli print to an unknown printer fails with 1" test "$rc" -eq 1

@@ -26,7 +26,12 @@ const CupsLibrary* Load() {
                          Bind(pHandle, "cupsWriteRequestData", library.WriteRequestData) &&
                          Bind(pHandle, "cupsFinishDocument", library.FinishDocument) &&
                          Bind(pHandle, "cupsCancelJob2", library.CancelJob2) &&
-                         Bind(pHandle, "cupsLastErrorString", library.LastErrorString);
+                         Bind(pHandle, "cupsLastErrorString", library.LastErrorString) &&
+                         Bind(pHandle, "cupsServer", library.Server) &&
+                         Bind(pHandle, "ippPort", library.Port) &&
+                         Bind(pHandle, "cupsEncryption", library.Encryption) &&
+                         Bind(pHandle, "httpConnect2", library.Connect2) &&
+                         Bind(pHandle, "httpClose", library.Close);
   // The library stays loaded for the life of the process, as a linked one would.
   return bComplete ? &library : nullptr;
 }

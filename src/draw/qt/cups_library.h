@@ -18,6 +18,11 @@ struct CupsLibrary {
   decltype(&cupsFinishDocument) FinishDocument = nullptr;
   decltype(&cupsCancelJob2) CancelJob2 = nullptr;
   decltype(&cupsLastErrorString) LastErrorString = nullptr;
+  decltype(&cupsServer) Server = nullptr;
+  decltype(&ippPort) Port = nullptr;
+  decltype(&cupsEncryption) Encryption = nullptr;
+  decltype(&httpConnect2) Connect2 = nullptr;
+  decltype(&httpClose) Close = nullptr;
 
   // The library with every entry found, loaded on the first call (from any
   // thread); null when it is not installed or lacks an entry.

@@ -1,6 +1,8 @@
 #include "draw/qt/printer_target.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +49,35 @@ std::optional<PrinterDestination> FindPrinterDestination(const std::string& strN
     *pstrWhy = pCups ? pCups->LastErrorString() : "the CUPS library is not installed";
   }
   return printer;
+}
+
+std::string MissingPrinterReason(const std::string& strName) {
+  const CupsLibrary* pCups = CupsLibrary::Get();
+  if (!pCups)
+    return "the CUPS library (libcups2) is not installed";
+  // A scheduler that does not answer knows no destination at all: say that
+  // rather than that the printer is unknown.
+  const char* szServer = pCups->Server();
+  http_t* pHttp = pCups->Connect2(szServer, pCups->Port(), nullptr, AF_UNSPEC, pCups->Encryption(),
+                                  1, 5000, nullptr);
+  if (!pHttp)
+    return std::string("no CUPS scheduler answers at ") + (szServer ? szServer : "its address") +
+           " (is cupsd running? CUPS_SERVER or client.conf may name another)";
+  pCups->Close(pHttp);
+  if (!strName.empty())
+    return "CUPS knows no destination named " + strName + " (lpstat -e lists them)";
+  // CUPS takes the default from these before its own settings.
+  for (const char* szVariable : {"LPDEST", "PRINTER"}) {
+    const char* szValue = std::getenv(szVariable);
+    if (!szValue || !*szValue || (std::string_view(szVariable) == "PRINTER" && std::string_view(szValue) == "lp"))
+      continue;
+    if (!GetDestination(szValue))
+      return std::string(szVariable) + " names " + szValue +
+             ", a destination CUPS does not know (lpstat -e lists them)";
+    break;
+  }
+  return "CUPS has no default destination (lpstat -d shows it; set one with lpoptions -d or the "
+         "PRINTER variable)";
 }
 
 CQtPrinterTarget::CQtPrinterTarget(std::optional<PrinterDestination> printer,

@@ -37,6 +37,12 @@ std::optional<PrinterDestination> DefaultPrinterDestination();
 std::optional<PrinterDestination> FindPrinterDestination(const std::string& strName,
                                                          std::string* pstrWhy = nullptr);
 
+// Why DefaultPrinterDestination (strName empty) or FindPrinterDestination
+// (strName) found nothing, in words for the person: no CUPS scheduler
+// answers; $LPDEST or $PRINTER names a destination CUPS does not know; CUPS
+// has no default destination; or no destination of that name.
+std::string MissingPrinterReason(const std::string& strName);
+
 // What the program shows while a job runs; polled between pages.
 class PrintProgress {
 public:
