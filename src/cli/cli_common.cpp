@@ -3,10 +3,15 @@
 
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "document/open_messages.h"
 #include "document/wynprint_doc.h"
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "reports/year_graph.h"
 #include "settings/bill_settings.h"
+#include "view/report_kinds.h"
 
 namespace wyn {
 
@@ -68,6 +73,22 @@ std::unique_ptr<CWynPrintDoc> OpenDocumentOrSay(const std::string& strSettingsPa
   for (const std::string& warning : OpenWarnings(strBillPath, doc->GetOpenResult()))
     SayWarning(warning);
   return doc;
+}
+
+void WarnAboutReport(const CWynPrintDoc& doc, int nKind, const std::string& strSettingsPath) {
+  if (nKind != reportYearGraph || !doc.m_pBill || !doc.m_pSettings)
+    return;
+  const std::vector<std::string> bases = YearGraphMonthBases(*doc.m_pBill, *doc.m_pSettings);
+  for (const std::string& base : bases)
+    if (ProbeReadable(base + ".mbf") || ProbeReadable(base + ".iuf"))
+      return;
+  const auto name = [](const std::string& base) { return base.substr(base.find_last_of('/') + 1); };
+  const std::string& folder = doc.m_pSettings->m_strPath;
+  SayWarning("the year graph found none of the year's months (" + name(bases.front()) + ".mbf to " +
+             name(bases.back()) + ".iuf) in " + (folder.empty() ? std::string("./") : folder) +
+             ", the bill folder of the settings (Path in section [File] of " +
+             (strSettingsPath.empty() ? CProfile::DefaultPath("ZAN", "Billing") : strSettingsPath) +
+             "); its bars are empty");
 }
 
 } // namespace wyn

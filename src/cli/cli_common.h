@@ -32,4 +32,9 @@ std::unique_ptr<CBillSettings> LoadSettingsOrSay(const std::string& strPath);
 std::unique_ptr<CWynPrintDoc> OpenDocumentOrSay(const std::string& strSettingsPath,
                                                 const std::string& strBillPath);
 
+// Says what is likely not what the person meant about printing report kind
+// nKind of doc (the year graph finding none of its months); the report is
+// printed all the same.
+void WarnAboutReport(const CWynPrintDoc& doc, int nKind, const std::string& strSettingsPath);
+
 } // namespace wyn

@@ -86,6 +86,7 @@ int RunPrint(const PrintOptions& options) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::unique_ptr<QGuiApplication> app = StartOffscreenQt();
 
+  WarnAboutReport(*doc, nKind, options.strSettingsPath);
   CWynPrintView view(doc.get());
   CQtPrinterTarget target(printer);
   target.SetDocumentTitle(Cp1252ToUtf8(ReportTitle(kind, *doc->m_pBill)));

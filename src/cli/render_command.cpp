@@ -317,6 +317,7 @@ int RunRender(const RenderOptions& options) {
         bAllRendered = false;
         continue;
       }
+      WarnAboutReport(*pDoc, output.pKind->nKind, options.strSettingsPath);
       if (!RenderReport(*pDoc, *output.pKind, output.strPath, options, strJson))
         bAllRendered = false;
     }

@@ -54,22 +54,26 @@ MonthMinutes LoadMonthMinutes(const std::string& strBase, const CBillSettings& s
 
 } // namespace
 
+std::vector<std::string> YearGraphMonthBases(const CBill& bill, const CBillSettings& settings) {
+  // The months are always January to December of the bill's own year, named
+  // by the last two digits of its month-and-year text.
+  const std::string yy = Last(bill.GetMonthYearText(), 2);
+  std::vector<std::string> bases;
+  for (int i = 0; i < kMonthsInYear; ++i)
+    bases.push_back(settings.m_strPath + std::string(kMonthAbbreviations[i + 1]).substr(0, 3) + yy);
+  return bases;
+}
+
 void DrawYearGraph(CDC& dc, const ReportContext& ctx) {
   const CBill* pBill = &ctx.bill;
   const CBillSettings& settings = ctx.settings;
-
-  // The months are always January to December of the bill's own year, named
-  // by the last two digits of its month-and-year text.
-  const std::string strMonthYear = pBill->GetMonthYearText();
-  const std::string yy = Last(strMonthYear, 2);
-  const std::string yyyy = Last(strMonthYear, 4);
+  const std::string yyyy = Last(pBill->GetMonthYearText(), 4);
+  const std::vector<std::string> bases = YearGraphMonthBases(*pBill, settings);
 
   GraphColumns columns;
   columns.count = kMonthsInYear;
   for (int i = 0; i < kMonthsInYear; ++i) {
-    const std::string strBase =
-        settings.m_strPath + std::string(kMonthAbbreviations[i + 1]).substr(0, 3) + yy;
-    const MonthMinutes m = LoadMonthMinutes(strBase, settings);
+    const MonthMinutes m = LoadMonthMinutes(bases[i], settings);
     columns.cheap[i] = m.nCheap;
     columns.peak[i] = m.nPeak;
     columns.internet[i] = m.nInternet;
