@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line tool, run as a user or a script runs it.
 #include <cmath>
 #include <filesystem>
@@ -149,6 +150,64 @@ TEST_F(CliTest, PrintWithoutThePrinterSaysHowToGetTheReportAnyway) {
   }
 }
 #endif
+
+// What a person new to the tool tries first, and what it must answer: the
+// exit status, and a text of standard error (or output) that says why.
+TEST_F(CliTest, AsANewUserTriesIt) {
+  const std::string bill = ShellQuote(m_dir.Path("Jul13.mbf"));
+  std::filesystem::copy_file(WYN_TEST_DATA "/worked_example_Jul13.mbf", m_dir.Path("Jul13.mbf"));
+  test::WriteFile(m_dir.Path("Aug13.mbf"), "hello\nthis is no bill\n");
+  std::filesystem::copy_file(WYN_SOURCE_DIR "/examples/Aug13.iuf", m_dir.Path("Aug13.iuf"));
+  TempDir empty;
+  test::WriteFile(empty.Path("billing.ini"), "[File]\nPath=" + empty.Get().string() + "\n");
+  const std::string settings = ShellQuote(m_settings);
+  struct Case {
+    const char* name;
+    std::string args;
+    int nExitCode;
+    std::string err; // a text of standard error ("" for none at all)
+    std::string out; // a text of standard output
+  };
+  const std::vector<Case> cases = {
+      {"SettingsAfterTheCommand", "dump --settings " + settings + " " + bill, 0, "", "\"nickname\""},
+      {"SettingsAfterTheBill", "dump " + bill + " --settings " + settings, 0, "", "\"nickname\""},
+      {"SettingsFirst", "--settings " + settings + " dump " + bill, 0, "", "\"nickname\""},
+      {"NamedSettingsMissing", "--settings " + ShellQuote(m_dir.Path("nosuch.ini")) + " summary " + bill, 1,
+       "wynprint-cli: " + m_dir.Path("nosuch.ini") + ": No such file or directory\n", ""},
+      {"NamedSettingsAFolder", "summary " + bill + " --settings " + ShellQuote(m_dir.Get().string()), 1,
+       ": not a regular file\n", ""},
+      {"MistypedCommand", "sumary " + bill, 2, "'sumary' is not a command; did you mean 'summary'?", ""},
+      {"UnknownCommand", "frobnicate", 2, "'frobnicate' is not a command", ""},
+      {"ShortVersion", "-V", 0, "", "wynprint-cli 2.1"},
+      {"MissingArgument", "summary", 2, "BILL is required", ""},
+      {"UnknownOption", "summary " + bill + " --frob", 2, "--frob", ""},
+      {"NamesInAnyCase", "--settings " + settings + " render " + bill + " --report Invoice --paper A4 -o -", 0,
+       "", "page 1 1980 2870"},
+      {"ReportNotKnown", "render " + bill + " --report bill -o -", 2, "--report", ""},
+      {"NotABillName", "--settings " + settings + " dump " + ShellQuote(m_dir.Path("Jul13.txt")), 0,
+       "warning: " + m_dir.Path("Jul13.txt") + " names neither a .mbf nor a .iuf file; read " +
+           m_dir.Path("Jul13.mbf") + "\n",
+       "\"nickname\""},
+      {"TextWithNothingOfABill", "--settings " + settings + " summary " + ShellQuote(m_dir.Path("Aug13.mbf")), 0,
+       "warning: " + m_dir.Path("Aug13.mbf") + ": no line or amount of a bill was recognised", "Bill:"},
+      {"YearGraphFindsNoMonth",
+       "--settings " + ShellQuote(empty.Path("billing.ini")) + " render " + bill + " --report year -o -", 0,
+       "warning: the year graph found none of the year's months (Jan13.mbf to Dec13.iuf) in " +
+           empty.Get().string() + "/, the bill folder of the settings (Path in section [File] of " +
+           empty.Path("billing.ini") + ")",
+       "Graph of Connections for 2013"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = RunCommand(Cli(c.args));
+    EXPECT_EQ(r.exitCode, c.nExitCode) << r.err;
+    if (c.err.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+  }
+}
 
 TEST(Cli, HelpAndVersion) {
   auto r = RunCommand(Cli("--help"));
