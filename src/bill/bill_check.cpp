@@ -209,45 +209,10 @@ StatedAmounts ScanStatedAmounts(std::string_view text, int nBillMonth) {
 // what the code page lacks), when it holds at least one multi-byte sequence
 // and nothing that is not UTF-8: what the writer of the text meant.
 std::optional<std::string> MeantText(std::string_view text) {
+  const bool bMultiByte = std::any_of(text.begin(), text.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   std::string meant;
-  bool bMultiByte = false;
-  for (size_t i = 0; i < text.size();) {
-    const auto byte = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t n;
-    char32_t cp;
-    if (lead < 0x80) {
-      meant += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      n = 2;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      n = 3;
-      cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      n = 4;
-      cp = lead & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (i + n > text.size())
-      return std::nullopt;
-    for (size_t k = 1; k < n; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80)
-        return std::nullopt;
-      cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return std::nullopt;
-    meant += UnicodeToCp1252(cp);
-    bMultiByte = true;
-    i += n;
-  }
-  if (!bMultiByte)
+  if (!bMultiByte || !Utf8ToCp1252(text, meant))
     return std::nullopt;
   return meant;
 }
