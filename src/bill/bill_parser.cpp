@@ -1,6 +1,7 @@
 #include "bill/bill.h"
 
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <exception>
 #include <string_view>
@@ -13,42 +14,75 @@
 #include "platform/crt.h"
 #include "platform/file.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace wyn {
 
 namespace {
-
-constexpr std::array<bool, 256> MakeDelimiterTable() {
-  std::array<bool, 256> table{};
-  for (const unsigned char c : {' ', ':', '\t', '\n'})
-    table[c] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kDelimiters = MakeDelimiterTable();
 
 // Tokens of a line split at runs of " :\t\n", as strtok gives them; only the
 // first few are ever needed.
 class Tokens {
 public:
   explicit Tokens(std::string_view line) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (m_count < m_tokens.size()) {
-      while (p != end && IsDelimiter(*p))
-        ++p;
-      if (p == end)
-        break;
-      const char* start = p;
-      while (p != end && !IsDelimiter(*p))
-        ++p;
-      m_tokens[m_count++] = std::string_view(start, static_cast<size_t>(p - start));
+    // A bit per byte that is a delimiter, 64 bytes at a time; tokens are then
+    // found a word at a time instead of a byte at a time.
+    const size_t n = line.size();
+    size_t start = 0; // where the current token began
+    bool bInToken = false;
+    for (size_t base = 0; base < n && m_count < m_tokens.size(); base += 64) {
+      const size_t width = n - base < 64 ? n - base : 64;
+      uint64_t delimiters = DelimiterMask(line.data() + base, width);
+      if (width < 64)
+        delimiters |= ~uint64_t{0} << width; // beyond the end counts as a delimiter
+      // Walk the changes between delimiter and token bytes.
+      uint64_t edges = delimiters ^ ((delimiters << 1) | (bInToken ? 0 : 1));
+      while (edges != 0 && m_count < m_tokens.size()) {
+        const size_t i = base + static_cast<size_t>(__builtin_ctzll(edges));
+        edges &= edges - 1;
+        if (!bInToken) {
+          start = i;
+        } else {
+          m_tokens[m_count++] = line.substr(start, i - start);
+        }
+        bInToken = !bInToken;
+      }
+      if (width < 64)
+        return;
     }
+    if (bInToken && m_count < m_tokens.size())
+      m_tokens[m_count++] = line.substr(start);
   }
 
   // Token n counted from 1; a missing token reads as empty text.
   std::string_view operator[](size_t n) const { return n - 1 < m_count ? m_tokens[n - 1] : ""; }
 
 private:
-  static bool IsDelimiter(char c) { return kDelimiters[static_cast<unsigned char>(c)]; }
+  static uint64_t DelimiterMask(const char* p, size_t width) {
+    uint64_t mask = 0;
+#ifdef __SSE2__
+    size_t i = 0;
+    for (; i + 16 <= width; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+      mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << i;
+    }
+    for (; i < width; ++i)
+      mask |= static_cast<uint64_t>(IsDelimiter(p[i])) << i;
+#else
+    for (size_t i = 0; i < width; ++i)
+      mask |= static_cast<uint64_t>(IsDelimiter(p[i])) << i;
+#endif
+    return mask;
+  }
+
+  static bool IsDelimiter(char c) { return c == ' ' || c == ':' || c == '\t' || c == '\n'; }
 
   std::array<std::string_view, 13> m_tokens;
   size_t m_count = 0;
