@@ -1,6 +1,8 @@
 // Loading a one-month bill text of a million usage lines.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,31 +11,35 @@
 #include <new>
 #include <string>
 
+#include "big_bill.h"
 #include "bill/bill.h"
 #include "platform/crt.h"
+#include "platform/file.h"
 
 // This file replaces the global operator new and delete with malloc and free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // Heap accounting: every allocation's usable size, with the peak, so that the
-// memory a bill costs per line can be read off.
+// memory a bill costs per line can be read off. A large bill is read on two
+// threads, so the counts are atomic.
 namespace {
-size_t g_heapNow = 0;
-size_t g_heapPeak = 0;
+std::atomic<size_t> g_heapNow{0};
+std::atomic<size_t> g_heapPeak{0};
 } // namespace
 
 void* operator new(size_t size) {
   void* p = std::malloc(size ? size : 1);
   if (!p)
     throw std::bad_alloc();
-  g_heapNow += malloc_usable_size(p);
-  if (g_heapNow > g_heapPeak)
-    g_heapPeak = g_heapNow;
+  const size_t now = g_heapNow.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+  size_t peak = g_heapPeak.load();
+  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+  }
   return p;
 }
 void operator delete(void* p) noexcept {
   if (p)
-    g_heapNow -= malloc_usable_size(p);
+    g_heapNow.fetch_sub(malloc_usable_size(p));
   std::free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
@@ -42,7 +48,7 @@ namespace {
 
 using namespace wyn;
 
-constexpr int kLines = 1000000;
+constexpr int kLines = bench::kBigBillLines;
 
 // A July 2013 bill with the header, kLines usage lines of every kind spread
 // over the month, and the summary lines.
@@ -53,40 +59,7 @@ struct GeneratedBill {
   GeneratedBill() {
     path = (std::filesystem::temp_directory_path() / "wyn-bench-Jul13.mbf").string();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string text = "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n"
-                       "Mr J Smith  | Account 1234\n"
-                       "12 Acacia Avenue  | Page 1\n"
-                       "ZAN Nickname: jsmith123\n";
-    static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    for (int i = 0; i < kLines; ++i) {
-      const int day = 1 + i % 31;
-      const int hour = (i / 31) % 24;
-      const int minute = (i / 744) % 60;
-      const char* weekday = kDays[(day + 0) % 7]; // 1 July 2013 was a Monday
-      switch (i % 4) {
-      case 0:
-        text += FormatC("%s %02d Jul 13 %02d:%02d %5d dialup   cheap %9.2f\n", weekday, day, hour,
-                        minute, 1 + i % 90, 0.01 * (i % 300));
-        break;
-      case 1:
-        text += FormatC("%s %02d Jul 13 %02d:%02d %5d dialup   peak  %9.2f\n", weekday, day, hour,
-                        minute, 1 + i % 90, 0.01 * (i % 300));
-        break;
-      case 2:
-        text += FormatC("%s %02d Jul 13 %02d:%02d %5d forums   ZAN conferencing peak %.2f\n",
-                        weekday, day, hour, minute, 1 + i % 90, 0.01 * (i % 300));
-        break;
-      default:
-        text += FormatC("%s %02d Jul 13 %02d:%02d %5d modem    ZAN internet %.2f\n", weekday, day,
-                        hour, minute, 1 + i % 90, 0.01 * (i % 300));
-        break;
-      }
-    }
-    text += "  Usage Charge                            1.85\n"
-            "  Other vattable charges                  5.00\n"
-            "  non-vattable Charges                    0.00\n"
-            "  Surcharge                              13.15\n"
-            "  VAT                                     3.50\n";
+    const std::string text = bench::MakeBigBillText(kLines);
     out << text;
     bytes = text.size();
   }
@@ -104,7 +77,7 @@ void BM_LoadBillText(benchmark::State& state) {
   double peakPerLine = 0, heldPerLine = 0;
   for (auto _ : state) {
     const size_t before = g_heapNow;
-    g_heapPeak = g_heapNow;
+    g_heapPeak = before;
     CBill bill;
     bill.LoadFile(generated.path, loadText);
     nLines = bill.GetLineCount();
@@ -123,6 +96,27 @@ void BM_LoadBillText(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(generated.bytes) / 1e6;
 }
 BENCHMARK(BM_LoadBillText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file read on one thread, as a bill below the two-halves size is.
+void BM_ParseBillTextOneThread(benchmark::State& state) {
+  const GeneratedBill& generated = Bill();
+  int nLines = 0;
+  for (auto _ : state) {
+    CBill bill;
+    bill.m_timeMonth = CTime::FromLocal(2013, 7, 1, 0, 0, 0);
+    CReadFile file;
+    if (!file.Open(generated.path))
+      state.SkipWithError("cannot open the bill");
+    CTextReader reader(file);
+    bill.ParseBillText(reader);
+    nLines = bill.GetLineCount();
+    benchmark::DoNotOptimize(nLines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(generated.bytes));
+  state.counters["lines_kept"] = nLines;
+}
+BENCHMARK(BM_ParseBillTextOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -22,6 +22,8 @@ packages=(
   cups cups-bsd cups-client
   # the peers the benchmarks compare against
   enscript ghostscript gnuplot-nox hyperfine
+  # peak memory and instruction counts of bench/load.sh
+  time valgrind
 )
 
 missing=()

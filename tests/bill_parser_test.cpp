@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
+#include "../bench/big_bill.h"
+#include "bill_snapshot.h"
+#include "platform/file.h"
 #include "settings/bill_settings.h"
 #include "test_util.h"
 
@@ -283,6 +289,113 @@ TEST(BillParser, OddBytesNeverStopTheParse) {
             0);
   EXPECT_EQ(Parse("\xA3 | x\n")->GetAddressLine(0), "");
   EXPECT_EQ(Parse("ab\xA3 | x\n")->GetAddressLine(0), "ab");
+}
+
+// A July 2013 bill parsed from memory, whole or cut at the given offsets
+// (each right after an LF) into parts read on threads of their own.
+std::string ParsedSnapshot(std::string_view text, const std::vector<size_t>& cuts = {}) {
+  CBill bill;
+  bill.m_timeMonth = At(2013, 7, 1, 0, 0);
+  std::vector<std::unique_ptr<CTextReader>> readers;
+  size_t from = 0;
+  for (const size_t cut : cuts) {
+    readers.push_back(std::make_unique<CTextReader>(text.substr(from, cut - from)));
+    from = cut;
+  }
+  readers.push_back(std::make_unique<CTextReader>(text.substr(from)));
+  std::vector<CTextReader*> parts;
+  for (const auto& reader : readers)
+    parts.push_back(reader.get());
+  if (cuts.empty())
+    bill.ParseBillText(*parts[0]);
+  else
+    bill.ParseBillTextParts(parts);
+  return test::BillSnapshot(bill);
+}
+
+// Where a part may start: after each LF.
+std::vector<size_t> LineStarts(std::string_view text) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n')
+      starts.push_back(i + 1);
+  return starts;
+}
+
+// Bills whose reading depends on what came before: the addressee rules, the
+// nickname, the stop rule, duplicate internet lines, the internet total that
+// goes first, amounts that a later line overwrites, and the piece rules.
+const std::pair<const char*, std::string> kOddBills[] = {
+    {"header and addressees",
+     "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n"
+     "Line One  | a\nLine Two  | b\nZAN Nickname: nick\nLeft side | Right side text\n"
+     "x|Nickname other\n4|d\n5|e\nMon 01 Jul 13 10:30 15 dial|up peak 0.75\n"
+     "Tue 02 Jul 13 10:30 15 dialup cheap 0.25\nx admin program later date\n"},
+    {"stop rule",
+     "Mon 01 Jul 13 10:30 15 dialup peak 0.75\nTue 02 Jul 13 11:00 5 dialup cheap 0.10\n"
+     "  VAT                                     3.50\n"
+     "Thu 01 Aug 13 00:05 5 dialup cheap 0.05\nWed 03 Jul 13 09:00 1 dialup peak 0.01\n"
+     "  VAT                                     9.99\n"},
+    {"unknown month stops",
+     "Mon 01 Jul 13 10:30 15 dialup peak 0.75\nMon 01 Jux 13 10:30 15 dialup peak 0.75\n"
+     "Tue 02 Jul 13 10:30 15 dialup peak 0.75\n"},
+    {"internet duplicates and totals",
+     "Wed 03 Jul 13 21:10 45 modem ZAN internet 1.20\nMon 01 Jul 13 00:00 1 a ZAN internet total x 1.00\n"
+     "Wed 03 Jul 13 21:10 50 modem ZAN internet 9.99\nWed 03 Jul 13 21:10 5 dialup cheap 0.10\n"
+     "Thu 04 Jul 13 08:00 10 modem ZAN internet 0.60\nTue 02 Jul 13 00:00 2 a ZAN internet total x 2.00\n"
+     "Thu 04 Jul 13 08:00 10 modem ZAN internet 0.70\nFri 05 Jul 13 08:00 1 x ZAN internet abc\n"},
+    {"amounts overwritten",
+     "  Usage Charge                            1.85\n  Surcharge                              13.15\n"
+     "Mon 01 Jul 13 00:00 Monthly subscription charge                        5.00 *\n"
+     "  Connection charges                      2.00\n  Non-Usage                               1.00\n"
+     "  Other vattable charges                  5.00\n"},
+    {"pieces, line ends and odd bytes",
+     "Mon 01 Jul 13 10:30 15 dialup peak 0.75\r\n" + std::string(200, 'x') + "\n" +
+         std::string(129, ' ') + "Mon 01 Jul 13 10:31 1 dialup peak 0.5\r\r\n" +
+         std::string("Tue 02 Jul 13 10:30 1\0 dialup peak 0.75\n", 41) +
+         "Wed 31 Jul 13 25:00 1 dialup peak 0.75\nThu 32 Jul 13 10:00 1 dialup peak 0.75\n"
+         "Fri 05 Jul 13 10:00 1 dialup peak\nSat 06 Jul 13\n\n\nMon 08 Jul 13 10:30 15 dialup peak 0.75"},
+};
+
+TEST(BillParser, PartsReadOnThreadsGiveTheWholeTextsBill) {
+  for (const auto& [name, text] : kOddBills) {
+    const std::string whole = ParsedSnapshot(text);
+    const std::vector<size_t> starts = LineStarts(text);
+    for (const size_t cut : starts)
+      EXPECT_EQ(ParsedSnapshot(text, {cut}), whole) << name << ", cut at " << cut;
+    for (size_t i = 0; i < starts.size(); ++i)
+      for (size_t j = i; j < starts.size(); ++j)
+        EXPECT_EQ(ParsedSnapshot(text, {starts[i], starts[j]}), whole)
+            << name << ", cuts at " << starts[i] << " and " << starts[j];
+  }
+}
+
+TEST(BillParser, LargeBillFileReadInTwoHalvesGivesTheWholeTextsBill) {
+  // Past the size from which a file is read in two halves, with the odd
+  // bills in the middle so that the cut falls among them, and the stop rule
+  // near the end.
+  const std::string lines = bench::MakeBigBillText(20000);
+  const auto head = [](const std::string& t, size_t n) { return t.substr(0, t.find('\n', n) + 1); };
+  const size_t half = head(lines, lines.size() / 2).size();
+  std::string text = lines.substr(0, half);
+  for (const auto& [name, odd] : kOddBills)
+    if (std::string_view(name) != "stop rule" && std::string_view(name) != "unknown month stops")
+      text += odd + "\n";
+  text += lines.substr(half);
+  ASSERT_GT(text.size(), size_t{1} << 20);
+  const std::string august = "Thu 01 Aug 13 00:05 5 dialup cheap 0.05\n";
+  const std::string stopInFirstHalf = head(text, text.size() / 3) + august + text;
+  const std::string stopInSecondHalf = text + august + head(text, text.size() / 3);
+
+  for (const std::string& bytes : {text, stopInFirstHalf, stopInSecondHalf}) {
+    TempDir dir;
+    const std::string path = dir.Path("Jul13.mbf");
+    test::WriteFile(path, bytes);
+    CBill bill;
+    ASSERT_EQ(bill.LoadFile(path, loadText), 1);
+    EXPECT_GT(bill.GetLineCount(), 5000);
+    EXPECT_EQ(test::BillSnapshot(bill), ParsedSnapshot(bytes));
+  }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "test_util.h"
@@ -15,7 +17,10 @@ TEST(AtoF, ReadsWhatTheCLibraryReads) {
                           ".",     "-.",         "",        "abc",      "12345.67", "1e3x",
                           "1e",    "1e+",        "0x1p3",   "-0x10",    "inf",      "-INF",
                           "nan",   "1e400",      "-1e400",  "1e-400",   "007",      "-0",
-                          "\t\v9", "0.1",        "2.675",   "13.15\n",  "1,5",      "- 1"};
+                          "\t\v9", "0.1",        "2.675",   "13.15\n",  "1,5",      "- 1",
+                          "-0.00", "1.5.3",      "123456789012345",     "1234567890123456",
+                          "0.000000000000001",   "99999999999999.95",   "9007199254740993",
+                          "00000000000000000001.5",                     "4.35E2", "1.x"};
   for (const char* text : inputs) {
     const double expected = std::strtod(text, nullptr);
     const double actual = AtoF(text);
@@ -25,6 +30,26 @@ TEST(AtoF, ReadsWhatTheCLibraryReads) {
       EXPECT_EQ(actual, expected) << '"' << text << '"';
       EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << '"' << text << '"';
     }
+  }
+}
+
+// Amounts of up to fifteen digits take a short way; every split of digits
+// around the point must still round as the C library does.
+TEST(AtoF, PlainAmountsRoundAsTheCLibraryDoes) {
+  uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 33;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const int nDigits = 1 + static_cast<int>(next() % 17);
+    std::string text;
+    for (int d = 0; d < nDigits; ++d)
+      text += static_cast<char>('0' + next() % 10);
+    text.insert(next() % (text.size() + 1), ".");
+    if (next() % 4 == 0)
+      text.insert(0, "-");
+    EXPECT_EQ(AtoF(text), std::strtod(text.c_str(), nullptr)) << text;
   }
 }
 

@@ -116,10 +116,14 @@ std::string CBill::GetAddressLine(int nIndex) const {
 }
 
 int CBill::DayOfWeekIndex(std::string_view text) {
+  static constexpr std::array<uint32_t, 8> kPackedWeekdays = {
+      0,                 PackLower3("sun"), PackLower3("mon"), PackLower3("tue"),
+      PackLower3("wed"), PackLower3("thu"), PackLower3("fri"), PackLower3("sat")};
   if (text.size() != 3)
     return -1;
+  const uint32_t packed = PackLower3(text);
   for (int i = 1; i <= 7; ++i)
-    if (EqualsNoCase(text, std::string_view(kWeekdayAbbreviations[i], 3)))
+    if (packed == kPackedWeekdays[static_cast<size_t>(i)])
       return i;
   return -1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,8 +95,18 @@ public:
   int LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiveCause = nullptr);
 
   // Reads the text bill; m_timeMonth must be set. Throws std::bad_alloc
-  // when memory runs out (what was read until then stays).
+  // when memory runs out and std::system_error on a read error (what was
+  // read until then stays).
   void ParseBillText(CTextReader& file);
+
+  // The same for a text bill read as consecutive parts, each part after the
+  // first starting right after an LF: the parts after the first are read on
+  // threads of their own while this thread reads the first, and the bill
+  // comes out line for line as ParseBillText gives it for the whole text
+  // (the stop rule, the order and the duplicate test of internet lines are
+  // applied in file order). Throws as ParseBillText does, for the first part
+  // in file order that failed; what the parts before it gave stays.
+  void ParseBillTextParts(std::span<CTextReader* const> parts);
 
   // Moves every line of lines into the bill at the position the binary
   // search on start time gives; lines is left empty.
@@ -153,6 +164,11 @@ public:
 
 private:
   class TimeIndex;
+  class PieceParser;
+  // Puts a line the text parser made where its kind says: an internet total
+  // at the front, an internet line unless its start time is there already,
+  // any other at the end.
+  void AddParsedLine(std::unique_ptr<CBillLine> line);
   // Reads the whole archive into the bill; false (with the cause) when it is
   // damaged, and then no line of it stays.
   bool LoadArchive(CReadFile& file, ArchiveCause* pCause);

@@ -1,13 +1,22 @@
 #include "bill/bill.h"
 
 #include <array>
+#include <cstdint>
+#include <atomic>
+#include <exception>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "bill/calendar.h"
 #include "bill/summary_keywords.h"
 #include "bill/time_index.h"
 #include "platform/crt.h"
 #include "platform/file.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace wyn {
 
@@ -18,23 +27,61 @@ namespace {
 class Tokens {
 public:
   explicit Tokens(std::string_view line) {
-    size_t i = 0;
-    while (m_count < m_tokens.size()) {
-      while (i < line.size() && IsDelimiter(line[i]))
-        ++i;
-      if (i == line.size())
-        break;
-      const size_t start = i;
-      while (i < line.size() && !IsDelimiter(line[i]))
-        ++i;
-      m_tokens[m_count++] = line.substr(start, i - start);
+    // A bit per byte that is a delimiter, 64 bytes at a time; tokens are then
+    // found a word at a time instead of a byte at a time.
+    const size_t n = line.size();
+    size_t start = 0; // where the current token began
+    bool bInToken = false;
+    for (size_t base = 0; base < n && m_count < m_tokens.size(); base += 64) {
+      const size_t width = n - base < 64 ? n - base : 64;
+      uint64_t delimiters = DelimiterMask(line.data() + base, width);
+      if (width < 64)
+        delimiters |= ~uint64_t{0} << width; // beyond the end counts as a delimiter
+      // Walk the changes between delimiter and token bytes.
+      uint64_t edges = delimiters ^ ((delimiters << 1) | (bInToken ? 0 : 1));
+      while (edges != 0 && m_count < m_tokens.size()) {
+        const size_t i = base + static_cast<size_t>(__builtin_ctzll(edges));
+        edges &= edges - 1;
+        if (!bInToken) {
+          start = i;
+        } else {
+          m_tokens[m_count++] = line.substr(start, i - start);
+        }
+        bInToken = !bInToken;
+      }
+      if (width < 64)
+        return;
     }
+    if (bInToken && m_count < m_tokens.size())
+      m_tokens[m_count++] = line.substr(start);
   }
 
   // Token n counted from 1; a missing token reads as empty text.
   std::string_view operator[](size_t n) const { return n - 1 < m_count ? m_tokens[n - 1] : ""; }
 
 private:
+  static uint64_t DelimiterMask(const char* p, size_t width) {
+    uint64_t mask = 0;
+#ifdef __SSE2__
+    size_t i = 0;
+    for (; i + 16 <= width; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+      mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << i;
+    }
+    for (; i < width; ++i)
+      mask |= static_cast<uint64_t>(IsDelimiter(p[i])) << i;
+#else
+    for (size_t i = 0; i < width; ++i)
+      mask |= static_cast<uint64_t>(IsDelimiter(p[i])) << i;
+#endif
+    return mask;
+  }
+
   static bool IsDelimiter(char c) { return c == ' ' || c == ':' || c == '\t' || c == '\n'; }
 
   std::array<std::string_view, 13> m_tokens;
@@ -60,144 +107,341 @@ long Find(std::string_view line, std::string_view what) {
   return p == std::string_view::npos ? -1 : static_cast<long>(p);
 }
 
+// AtoI of a token. The fields of a usage line are short runs of digits,
+// which are read here without the general routine's sign and space rules.
+int ReadInt(std::string_view token) {
+  if (token.empty() || token.size() > 9)
+    return AtoI(token);
+  int value = 0;
+  for (const char c : token) {
+    if (c < '0' || c > '9')
+      return AtoI(token);
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 float Amount(std::string_view text) { return static_cast<float>(AtoF(text)); }
+
+// What reading one piece of the file gave.
+enum class Outcome {
+  none,     // nothing for the line array (ignored, dropped, or a header text taken)
+  line,     // a line for CBill::AddParsedLine
+  stop,     // a usage line of another month: the bill ends before it
+  deferred, // read again in file order: the line's reading depends on or changes
+            // what earlier lines left (a worker thread cannot know that)
+};
+
+// Lines a worker thread read from its part, with the pieces it deferred and
+// where it stopped, to be put into the bill in file order.
+struct PartResult {
+  struct Event {
+    size_t nBefore; // number of lines of the part read before this piece
+    bool bStop;     // else a deferred piece
+    std::string strPiece;
+  };
+  std::vector<std::unique_ptr<CBillLine>> lines;
+  std::vector<Event> events;
+  std::exception_ptr error; // the part ended with this, after its lines and events
+};
+
+} // namespace
+
+// Reads single pieces of the text bill. With the bill, it also takes the
+// header texts, the addressees and the amounts and keeps the state of the
+// addressee rules; without it (on a worker thread) every piece that would
+// need or change those comes back deferred.
+class CBill::PieceParser {
+public:
+  PieceParser(CBill* pBill, int nBillMonth) : m_pBill(pBill), m_nBillMonth(nBillMonth) {}
+
+  Outcome Parse(std::string_view line, std::unique_ptr<CBillLine>& result);
+
+private:
+  Outcome ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result);
+
+  CBill* m_pBill;
+  int m_nBillMonth;
+  bool m_bNoNicknameYet = true;
+  int m_nAddressLines = 0;
+};
+
+Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLine>& result) {
+  // 1. Forums download date.
+  if (const long p = Find(line, "admin program"); p > 0) {
+    if (!m_pBill)
+      return Outcome::deferred;
+    m_pBill->m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
+    return Outcome::none;
+  }
+
+  // 2. Nickname line: nine characters from two after the first colon.
+  // (Both spellings contain "Nickname:", which most lines lack.)
+  if (line.find("Nickname:") != std::string_view::npos &&
+      (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
+    if (!m_pBill)
+      return Outcome::deferred;
+    const size_t c = line.find(':');
+    m_pBill->m_strNickname = std::string(Mid(line, c + 2, 9));
+    m_bNoNicknameYet = false;
+    return Outcome::none;
+  }
+
+  // 3. Addressee line, left column (before the nickname line). Both
+  // addressee forms need a bar, which most lines lack; whether a line with
+  // one is an addressee depends on the lines before it.
+  const bool bHasBar = line.find('|') != std::string_view::npos;
+  if (bHasBar && !m_pBill)
+    return Outcome::deferred;
+  if (const long p = bHasBar ? Find(line, " | ") : -1;
+      m_bNoNicknameYet && p > 0 && m_nAddressLines < 5) {
+    m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+        std::string(line.substr(0, static_cast<size_t>(p) - 1));
+    return Outcome::none;
+  }
+
+  // 4. Addressee line, right column.
+  if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && m_nAddressLines < 5) {
+    m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+        std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
+    if (const long q = Find(line, "Nickname"); q > 0)
+      m_pBill->m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
+    return Outcome::none;
+  }
+
+  // 5. Itemised charge: " *" or " !" in the last three characters.
+  const std::string_view tail = Right(line, 3);
+  if (tail.find(" *") != std::string_view::npos || tail.find(" !") != std::string_view::npos) {
+    const Tokens tok(line);
+    auto item = std::make_unique<CBillLine>();
+    item->m_nKind = kindItem;
+    try {
+      item->m_time = CTime::FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
+                                      ReadInt(tok[2]), ReadInt(tok[5]), ReadInt(tok[6]), 0);
+    } catch (const CTimeError&) {
+      return Outcome::none; // date fields that form no time: the line is dropped
+    }
+    item->m_strText = TrimSpaces(std::string(Mid(line, 20, 48)));
+    item->m_fCost = Amount(Right(line, 10));
+    result = std::move(item);
+    return Outcome::line;
+  }
+
+  // 6. Usage line: the first token is a weekday abbreviation.
+  const Tokens tok(line);
+  if (DayOfWeekIndex(tok[1]) > 0)
+    return ParseUsage(tok, result);
+
+  // 7. Summary amount, right-aligned in the last seven columns.
+  for (const SummaryKeyword& keyword : kSummaryKeywords) {
+    if (Find(line, keyword.text) > 0) {
+      if (!m_pBill)
+        return Outcome::deferred;
+      m_pBill->*keyword.field = Amount(Right(line, kSummaryAmountChars));
+      break;
+    }
+  }
+  return Outcome::none;
+}
+
+Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result) {
+  const int nDay = ReadInt(tok[2]);
+  const int nMonth = MonthFromName(tok[3]);
+  const int nYear = ReadInt(tok[4]);
+  const int nHour = ReadInt(tok[5]);
+  const int nMinute = ReadInt(tok[6]);
+  const int nDuration = ReadInt(tok[7]);
+
+  // The first usage line of another month ends the bill.
+  if (nMonth != m_nBillMonth)
+    return Outcome::stop;
+
+  // Lines of an unknown rate are dropped; finding that first saves making
+  // their time.
+  const std::string_view rate = tok[9];
+  int nKind;
+  float fCost;
+  if (EqualsNoCase(rate, "cheap") || EqualsNoCase(rate, "peak")) {
+    nKind = EqualsNoCase(rate, "cheap") ? kindCheap : kindPeak;
+    fCost = Amount(tok[10]);
+  } else if (EqualsNoCase(rate, "ZAN")) {
+    const std::string_view s1 = tok[10], s2 = tok[11], s3 = tok[12];
+    if (EqualsNoCase(s1, "conferencing")) {
+      if (!StartsWithDigit(s3))
+        return Outcome::none;
+      // Weekend by the exact first token, weekdays by the peak hours.
+      if (tok[1] == "Sun" || tok[1] == "Sat")
+        nKind = kindCheap;
+      else
+        nKind = (nHour >= 8 && nHour <= 16) ? kindPeak : kindCheap;
+      fCost = Amount(s3);
+    } else if (EqualsNoCase(s1, "internet") && EqualsNoCase(s2, "total")) {
+      nKind = kindInternetTotal;
+      fCost = Amount(tok[13]);
+    } else if (EqualsNoCase(s1, "internet") && StartsWithDigit(s2)) {
+      nKind = kindInternet;
+      fCost = Amount(s2);
+    } else {
+      return Outcome::none;
+    }
+  } else {
+    return Outcome::none;
+  }
+
+  CTime time;
+  try {
+    time = CTime::FromLocal(ExpandYear(nYear), nMonth, nDay, nHour, nMinute, 0);
+  } catch (const CTimeError&) {
+    return Outcome::none; // fields that form no time: the line is dropped
+  }
+  auto usage = std::make_unique<CBillLine>();
+  usage->m_time = time;
+  usage->m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
+  usage->m_strText = std::string(tok[8]);
+  usage->m_nKind = nKind;
+  usage->m_fCost = fCost;
+  result = std::move(usage);
+  return Outcome::line;
+}
+
+void CBill::AddParsedLine(std::unique_ptr<CBillLine> line) {
+  switch (line->m_nKind) {
+  case kindInternetTotal:
+    m_bHasInternetTotal = true;
+    PrependLine(std::move(line));
+    break;
+  case kindInternet:
+    // Set also when the line turns out to be a duplicate.
+    m_bHasInternetLines = true;
+    AddLineIfNewTime(std::move(line));
+    break;
+  default:
+    AppendLine(std::move(line));
+    break;
+  }
+}
+
+namespace {
+
+int BillMonthOf(CTime timeMonth) {
+  try {
+    return timeMonth.GetLocalTime().nMonth;
+  } catch (const CTimeError&) {
+    return -1;
+  }
+}
+
+// A worker checks now and then whether an earlier part has ended the bill.
+constexpr unsigned kCancelCheckPieces = 4096;
 
 } // namespace
 
 void CBill::ParseBillText(CTextReader& file) {
+  CTextReader* parts[] = {&file};
+  ParseBillTextParts(parts);
+}
+
+void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   // The duplicate index only serves this parse; drop it however the parse ends.
   struct IndexReset {
     std::unique_ptr<TimeIndex>& index;
     ~IndexReset() { index.reset(); }
   } indexReset{m_pTimeIndex};
 
-  int nBillMonth = -1;
-  try {
-    nBillMonth = m_timeMonth.GetLocalTime().nMonth;
-  } catch (const CTimeError&) {
-  }
+  const int nBillMonth = BillMonthOf(m_timeMonth);
 
-  bool bNoNicknameYet = true;
-  int nAddressLines = 0;
-  std::string piece;
-  while (file.ReadString(piece)) {
-    const std::string_view line = piece;
-
-    // 1. Forums download date.
-    if (const long p = Find(line, "admin program"); p > 0) {
-      m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
-      continue;
-    }
-
-    // 2. Nickname line: nine characters from two after the first colon.
-    // (Both spellings contain "Nickname:", which most lines lack.)
-    if (line.find("Nickname:") != std::string_view::npos &&
-        (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
-      const size_t c = line.find(':');
-      m_strNickname = std::string(Mid(line, c + 2, 9));
-      bNoNicknameYet = false;
-      continue;
-    }
-
-    // 3. Addressee line, left column (before the nickname line). Both
-    // addressee forms need a bar, which most lines lack.
-    const bool bHasBar = line.find('|') != std::string_view::npos;
-    if (const long p = bHasBar ? Find(line, " | ") : -1;
-        bNoNicknameYet && p > 0 && nAddressLines < 5) {
-      m_strAddress[static_cast<size_t>(nAddressLines++)] =
-          std::string(line.substr(0, static_cast<size_t>(p) - 1));
-      continue;
-    }
-
-    // 4. Addressee line, right column.
-    if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && nAddressLines < 5) {
-      m_strAddress[static_cast<size_t>(nAddressLines++)] =
-          std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
-      if (const long q = Find(line, "Nickname"); q > 0)
-        m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
-      continue;
-    }
-
-    // 5. Itemised charge: " *" or " !" in the last three characters.
-    const std::string_view tail = Right(line, 3);
-    if (tail.find(" *") != std::string_view::npos || tail.find(" !") != std::string_view::npos) {
-      const Tokens tok(line);
-      auto item = std::make_unique<CBillLine>();
-      item->m_nKind = kindItem;
-      try {
-        item->m_time = CTime::FromLocal(ExpandYear(AtoI(tok[4])), MonthFromName(tok[3]),
-                                        AtoI(tok[2]), AtoI(tok[5]), AtoI(tok[6]), 0);
-      } catch (const CTimeError&) {
-        continue; // date fields that form no time: the line is dropped
-      }
-      item->m_strText = TrimSpaces(std::string(Mid(line, 20, 48)));
-      item->m_fCost = Amount(Right(line, 10));
-      AppendLine(std::move(item));
-      continue;
-    }
-
-    // 6. Usage line: the first token is a weekday abbreviation.
-    const Tokens tok(line);
-    if (DayOfWeekIndex(tok[1]) > 0) {
-      const int nDay = AtoI(tok[2]);
-      const int nMonth = MonthFromName(tok[3]);
-      const int nYear = AtoI(tok[4]);
-      const int nHour = AtoI(tok[5]);
-      const int nMinute = AtoI(tok[6]);
-      const int nDuration = AtoI(tok[7]);
-
-      // The first usage line of another month ends the bill.
-      if (nMonth != nBillMonth)
-        break;
-
-      auto usage = std::make_unique<CBillLine>();
-      try {
-        usage->m_time = CTime::FromLocal(ExpandYear(nYear), nMonth, nDay, nHour, nMinute, 0);
-      } catch (const CTimeError&) {
-        continue; // fields that form no time: the line is dropped
-      }
-      usage->m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
-      usage->m_strText = std::string(tok[8]);
-
-      const std::string_view rate = tok[9];
-      if (EqualsNoCase(rate, "cheap") || EqualsNoCase(rate, "peak")) {
-        usage->m_nKind = EqualsNoCase(rate, "cheap") ? kindCheap : kindPeak;
-        usage->m_fCost = Amount(tok[10]);
-        AppendLine(std::move(usage));
-      } else if (EqualsNoCase(rate, "ZAN")) {
-        const std::string_view s1 = tok[10], s2 = tok[11], s3 = tok[12];
-        if (EqualsNoCase(s1, "conferencing")) {
-          if (StartsWithDigit(s3)) {
-            // Weekend by the exact first token, weekdays by the peak hours.
-            if (tok[1] == "Sun" || tok[1] == "Sat")
-              usage->m_nKind = kindCheap;
-            else
-              usage->m_nKind = (nHour >= 8 && nHour <= 16) ? kindPeak : kindCheap;
-            usage->m_fCost = Amount(s3);
-            AppendLine(std::move(usage));
-          }
-        } else if (EqualsNoCase(s1, "internet") && EqualsNoCase(s2, "total")) {
-          m_bHasInternetTotal = true;
-          usage->m_nKind = kindInternetTotal;
-          usage->m_fCost = Amount(tok[13]);
-          PrependLine(std::move(usage));
-        } else if (EqualsNoCase(s1, "internet") && StartsWithDigit(s2)) {
-          m_bHasInternetLines = true;
-          usage->m_nKind = kindInternet;
-          usage->m_fCost = Amount(s2);
-          AddLineIfNewTime(std::move(usage));
+  // The parts after the first go to worker threads, which only make lines.
+  const size_t nWorkers = parts.empty() ? 0 : parts.size() - 1;
+  std::vector<PartResult> results(nWorkers);
+  std::atomic<bool> bCancel{false};
+  const auto readPart = [&](size_t nPart) {
+    PartResult& out = results[nPart - 1];
+    try {
+      PieceParser parser(nullptr, nBillMonth);
+      std::string_view piece;
+      unsigned nPieces = 0;
+      while (parts[nPart]->ReadPiece(piece)) {
+        if (++nPieces % kCancelCheckPieces == 0 && bCancel.load(std::memory_order_relaxed))
+          return;
+        std::unique_ptr<CBillLine> line;
+        switch (parser.Parse(piece, line)) {
+        case Outcome::none:
+          break;
+        case Outcome::line:
+          out.lines.push_back(std::move(line));
+          break;
+        case Outcome::deferred:
+          out.events.push_back({out.lines.size(), false, std::string(piece)});
+          break;
+        case Outcome::stop:
+          out.events.push_back({out.lines.size(), true, {}});
+          return;
         }
       }
-      continue;
+    } catch (...) {
+      out.error = std::current_exception();
     }
+  };
 
-    // 7. Summary amount, right-aligned in the last seven columns.
-    for (const SummaryKeyword& keyword : kSummaryKeywords) {
-      if (Find(line, keyword.text) > 0) {
-        this->*keyword.field = Amount(Right(line, kSummaryAmountChars));
-        break;
-      }
+  struct Workers {
+    std::vector<std::thread> threads;
+    std::atomic<bool>& bCancel;
+    ~Workers() {
+      bCancel = true;
+      for (std::thread& t : threads)
+        if (t.joinable())
+          t.join();
     }
+  } workers{{}, bCancel};
+  for (size_t n = 1; n < parts.size(); ++n) {
+    try {
+      workers.threads.emplace_back(readPart, n);
+    } catch (const std::system_error&) {
+      break; // no thread to be had: the rest are read here, after the first
+    }
+  }
+
+  // The first part straight into the bill; then, in file order, what each
+  // worker gave, reading its deferred pieces with the state the lines before
+  // them left.
+  PieceParser parser(this, nBillMonth);
+  std::unique_ptr<CBillLine> line;
+  const auto take = [&](std::string_view piece) {
+    switch (parser.Parse(piece, line)) {
+    case Outcome::line:
+      AddParsedLine(std::move(line));
+      return true;
+    case Outcome::stop:
+      return false;
+    default:
+      return true;
+    }
+  };
+  if (parts.empty())
+    return;
+  std::string_view piece;
+  while (parts[0]->ReadPiece(piece))
+    if (!take(piece))
+      return; // the workers are cancelled and joined on the way out
+
+  for (size_t n = 1; n < parts.size(); ++n) {
+    if (n - 1 < workers.threads.size())
+      workers.threads[n - 1].join();
+    else
+      readPart(n);
+    PartResult& part = results[n - 1];
+    auto event = part.events.begin();
+    for (size_t i = 0;; ++i) {
+      for (; event != part.events.end() && event->nBefore == i; ++event)
+        if (event->bStop || !take(event->strPiece))
+          return;
+      if (i == part.lines.size())
+        break;
+      AddParsedLine(std::move(part.lines[i]));
+    }
+    std::vector<std::unique_ptr<CBillLine>>().swap(part.lines);
+    if (part.error)
+      std::rethrow_exception(part.error);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "bill/calendar.h"
 
+#include <cstdint>
+
 #include "platform/crt.h"
 
 namespace wyn {
@@ -16,10 +18,24 @@ const std::array<const char*, 8> kWeekdayAbbreviations = {"",    "Sun", "Mon", "
 
 const std::array<int, 13> kDaysPerMonth = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
+namespace {
+
+// The months as PackLower3 gives their names, compared with a name in one
+// step each.
+constexpr std::array<uint32_t, 13> kPackedMonths = {
+    0,
+    PackLower3("jan"), PackLower3("feb"), PackLower3("mar"), PackLower3("apr"),
+    PackLower3("may"), PackLower3("jun"), PackLower3("jul"), PackLower3("aug"),
+    PackLower3("sep"), PackLower3("oct"), PackLower3("nov"), PackLower3("dec")};
+
+} // namespace
+
 int MonthFromName(std::string_view text) {
-  const std::string_view head = text.substr(0, 3);
+  if (text.size() < 3)
+    return -1;
+  const uint32_t head = PackLower3(text);
   for (int i = 1; i <= 12; ++i)
-    if (EqualsNoCase(head, std::string_view(kMonthNames[i], 3)))
+    if (head == kPackedMonths[static_cast<size_t>(i)])
       return i;
   return -1;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,26 @@ double AtoF(std::string_view text) {
   bool bNegative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-'))
     bNegative = text[i++] == '-';
+  // Amounts as bills write them (0.75, 12.5) are a whole number of at most
+  // 15 digits over a power of ten: both are exact doubles, and the one
+  // rounding of the division gives the nearest double as strtod does.
+  {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t j = i;
+    uint64_t mantissa = 0;
+    int nDigits = 0, nFraction = 0;
+    for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j, ++nDigits)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(text[j] - '0');
+    if (j < text.size() && text[j] == '.')
+      for (++j; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j, ++nDigits, ++nFraction)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(text[j] - '0');
+    if (nDigits > 0 && nDigits <= 15 &&
+        !(j < text.size() && (text[j] == 'e' || text[j] == 'E' || text[j] == 'x' || text[j] == 'X'))) {
+      const double value = static_cast<double>(mantissa) / kPowersOfTen[nFraction];
+      return bNegative ? -value : value;
+    }
+  }
   if (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.') &&
       !(text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))) {
     double value = 0.0;

@@ -2,6 +2,7 @@
 // sprintf), always in the classic "C" locale whatever the user's locale is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,18 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
+}
+
+// The first three characters of s (at least three) in one number, ASCII
+// letters folded to lower case: two texts equal by EqualsNoCase in their
+// first three characters give the same number.
+constexpr uint32_t PackLower3(std::string_view s) {
+  uint32_t packed = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    packed = packed << 8 | static_cast<uint32_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  return packed;
 }
 
 } // namespace wyn

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,23 @@ size_t CReadFile::Read(void* buffer, size_t size) {
   }
 }
 
+size_t CReadFile::ReadAt(void* buffer, size_t size, uint64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(m_fd, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0)
+      return static_cast<size_t>(n);
+    if (errno != EINTR)
+      throw std::system_error(errno, std::generic_category(), "read " + m_path);
+  }
+}
+
+uint64_t CReadFile::GetSize() const {
+  struct stat st {};
+  if (::fstat(m_fd, &st) != 0)
+    throw std::system_error(errno, std::generic_category(), "stat " + m_path);
+  return static_cast<uint64_t>(st.st_size);
+}
+
 bool ProbeReadable(const std::string& path) {
   CReadFile file;
   return file.Open(path);
@@ -78,7 +96,14 @@ bool CTextReader::Fill() {
   m_end -= m_pos;
   m_pos = 0;
   size_t n;
-  if (m_pFile) {
+  if (m_bRange) {
+    const uint64_t left = m_rangeEnd > m_offset ? m_rangeEnd - m_offset : 0;
+    const size_t space = sizeof m_buffer - m_end;
+    n = left == 0 ? 0
+                  : m_pFile->ReadAt(m_buffer + m_end, left < space ? static_cast<size_t>(left) : space,
+                                    m_offset);
+    m_offset += n;
+  } else if (m_pFile) {
     n = m_pFile->Read(m_buffer + m_end, sizeof m_buffer - m_end);
   } else {
     n = m_memory.copy(m_buffer + m_end, sizeof m_buffer - m_end);
@@ -91,6 +116,41 @@ bool CTextReader::Fill() {
 }
 
 bool CTextReader::ReadString(std::string& piece, size_t maxChars) {
+  if (maxChars > kMaxPiece)
+    return ReadTranslated(piece, maxChars);
+  std::string_view view;
+  if (!ReadPiece(view, maxChars)) {
+    piece.clear();
+    return false;
+  }
+  piece.assign(view);
+  return true;
+}
+
+bool CTextReader::ReadPiece(std::string_view& piece, size_t maxChars) {
+  assert(maxChars <= kMaxPiece);
+  // A piece takes at most maxChars bytes, and one more when they end in the
+  // CR of a CR LF; with that much in the buffer the piece is found in place.
+  while (m_end - m_pos <= maxChars && Fill()) {
+  }
+  if (m_pos == m_end)
+    return false;
+  const char* start = m_buffer + m_pos;
+  const size_t window = std::min(m_end - m_pos, maxChars);
+  const auto* lf = static_cast<const char*>(std::memchr(start, '\n', window));
+  const size_t length = lf ? static_cast<size_t>(lf - start) + 1 : window;
+  if (std::memchr(start, '\r', lf ? length - 1 : length)) {
+    ReadTranslated(m_piece, maxChars);
+    piece = m_piece;
+    return true;
+  }
+  m_pos += length;
+  const auto* nul = static_cast<const char*>(std::memchr(start, '\0', length));
+  piece = std::string_view(start, nul ? static_cast<size_t>(nul - start) : length);
+  return true;
+}
+
+bool CTextReader::ReadTranslated(std::string& piece, size_t maxChars) {
   piece.clear();
   while (piece.size() < maxChars) {
     if (m_pos == m_end && !Fill())

@@ -32,6 +32,14 @@ public:
   // std::system_error on a read error.
   size_t Read(void* buffer, size_t size);
 
+  // Reads up to size bytes from offset without moving the file position, so
+  // that several threads can read one file; 0 at or beyond end of file.
+  // Throws std::system_error on a read error.
+  size_t ReadAt(void* buffer, size_t size, uint64_t offset);
+
+  // Size in bytes. Throws std::system_error when the status cannot be read.
+  uint64_t GetSize() const;
+
 private:
   int m_fd = -1;
   std::string m_path;
@@ -50,17 +58,36 @@ std::optional<int64_t> FileCreationTime(const std::string& path);
 class CTextReader {
 public:
   explicit CTextReader(CReadFile& file) : m_pFile(&file) {}
+  // Over the bytes [begin, end) of file, read with CReadFile::ReadAt, so that
+  // readers of several ranges of one file can run on different threads.
+  CTextReader(CReadFile& file, uint64_t begin, uint64_t end)
+      : m_pFile(&file), m_bRange(true), m_offset(begin), m_rangeEnd(end) {}
   // Over bytes in memory, which must outlive the reader.
   explicit CTextReader(std::string_view bytes) : m_memory(bytes) {}
+  CTextReader(const CTextReader&) = delete;
+  CTextReader& operator=(const CTextReader&) = delete;
 
   // Fills piece; false at end of file.
   bool ReadString(std::string& piece, size_t maxChars = 131);
 
+  // The same pieces without a copy: piece views the reader's own buffer and
+  // stays valid until the next call. maxChars must be at most kMaxPiece.
+  bool ReadPiece(std::string_view& piece, size_t maxChars = 131);
+
+  static constexpr size_t kMaxPiece = 4096;
+
 private:
   bool Fill();
+  // The general way, byte by byte: serves pieces that hold a CR (text mode
+  // turns CR LF into one LF) and pieces longer than kMaxPiece.
+  bool ReadTranslated(std::string& piece, size_t maxChars);
 
   CReadFile* m_pFile = nullptr;
+  bool m_bRange = false;
+  uint64_t m_offset = 0;   // next byte of the range to read
+  uint64_t m_rangeEnd = 0; // end of the range
   std::string_view m_memory; // what is left to read when there is no file
+  std::string m_piece;
   char m_buffer[65536];
   size_t m_pos = 0;
   size_t m_end = 0;
