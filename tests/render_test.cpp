@@ -1,5 +1,6 @@
 // wynprint-cli render: every report of a bill into traces, PDF, PNG and SVG
 // files, and its failures.
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -42,6 +43,20 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
            (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
   };
   return {be32(16), be32(20)};
+}
+
+// The width and height of the first page's media box in whole points
+// ("842 x 595"); empty when there is none.
+std::string PdfPageSize(const std::string& pdf) {
+  const size_t at = pdf.find("/MediaBox");
+  const size_t open = at == std::string::npos ? at : pdf.find('[', at);
+  if (open == std::string::npos)
+    return {};
+  std::istringstream box(pdf.substr(open + 1, 80));
+  double left = 0, bottom = 0, right = 0, top = 0;
+  if (!(box >> left >> bottom >> right >> top))
+    return {};
+  return std::to_string(std::lround(right - left)) + " x " + std::to_string(std::lround(top - bottom));
 }
 
 size_t PdfPageCount(const std::string& pdf) {
@@ -119,7 +134,7 @@ TEST_F(RenderTest, EveryReportOfTheSampleToPdf) {
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
     EXPECT_EQ(PdfPageCount(pdf), 1u);
     // A4, portrait or landscape, in points.
-    EXPECT_NE(pdf.find(IsLandscape(report) ? "/MediaBox [0 0 842" : "/MediaBox [0 0 595"), std::string::npos);
+    EXPECT_EQ(PdfPageSize(pdf), IsLandscape(report) ? "842 x 595" : "595 x 842");
   }
 }
 
@@ -155,7 +170,7 @@ TEST_F(RenderTest, LandscapePngAndLetterPaper) {
 
   const auto pdf = RunCommand(Sample("--report invoice --paper letter -o " + ShellQuote(Out("l.pdf"))));
   ASSERT_EQ(pdf.exitCode, 0) << pdf.err;
-  EXPECT_NE(test::ReadFile(Out("l.pdf")).find("/MediaBox [0 0 612"), std::string::npos);
+  EXPECT_EQ(PdfPageSize(test::ReadFile(Out("l.pdf"))), "612 x 792");
 }
 
 // The document information pdfinfo reads: "Title", "Creator", ... to value.

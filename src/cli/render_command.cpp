@@ -28,6 +28,7 @@
 #ifdef WYN_HAVE_QT
 #include <QGuiApplication>
 
+#include "draw/cairo/cairo_file_target.h"
 #include "draw/qt/qt_file_target.h"
 #endif
 
@@ -148,9 +149,15 @@ std::unique_ptr<QGuiApplication> StartQt() {
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// PDF and PNG files are drawn with cairo, which needs no toolkit and writes
+// them several times faster; an SVG drawing keeps its texts as text only
+// through Qt.
+bool NeedsQt(PageFormat format) { return format == PageFormat::svg; }
+
+template <class Target>
 int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view,
                 const ReportKindInfo& kind, const std::string& strOutPath, PdfDocumentInfo info) {
-  CQtFileTarget target(strOutPath, format, Paper(options.strPaper), options.nDpi);
+  Target target(strOutPath, format, Paper(options.strPaper), options.nDpi);
   target.SetDocumentInfo(std::move(info));
   const PrintJobResult result = view.PrintReport(kind.nKind, target);
   const int code = ReportOutcome(result, strOutPath, target.GetError());
@@ -287,7 +294,9 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
     info.strAttachment = strAttachment;
     info.strAttachmentType = "application/json";
   }
-  return RenderPages(options, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
+  if (NeedsQt(pageFormat))
+    return RenderPages<CQtFileTarget>(options, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
+  return RenderPages<CCairoFileTarget>(options, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
 #else
   (void)strAttachment;
   std::cerr << "wynprint-cli: " << strOutPath << ": only traces can be rendered\n";
@@ -314,7 +323,9 @@ int RunRender(const RenderOptions& options) {
 #ifdef WYN_HAVE_QT
   std::unique_ptr<QGuiApplication> app;
   const bool bFolder = IsFolderOutput(options);
-  if ((bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)) != "trace")
+  PageFormat format = PageFormat::pdf;
+  if (PageFormatFromPath("." + (bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)), &format) &&
+      NeedsQt(format))
     app = StartQt();
 #endif
 

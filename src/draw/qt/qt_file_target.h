@@ -6,31 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "draw/file_target.h"
 #include "draw/paper.h"
 #include "draw/print_target.h"
 
 namespace wyn {
-
-enum class PageFormat { pdf, png, svg };
-
-// The creator every PDF the program writes names.
-constexpr const char* kPdfCreator = "WYN Print 2.1";
-
-// What a PDF says about itself besides its pages. Texts are UTF-8.
-struct PdfDocumentInfo {
-  std::string strTitle;           // empty: the job's name
-  std::string strAttachmentName;  // empty: no embedded file
-  std::string strAttachment;      // the embedded file's bytes
-  std::string strAttachmentType;  // its MIME type, may be empty
-};
-
-// The format a file name's extension (.pdf, .png, .svg, any case) names;
-// false for any other.
-bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat);
-
-// Path of page nPage of a job written one file per page: the extension of
-// strPath is kept and "-N" put before it (out.png gives out-1.png, out-2.png).
-std::string PagePath(const std::string& strPath, unsigned nPage);
 
 class CQtFileTarget : public PrintTarget {
 public:
