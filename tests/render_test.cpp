@@ -297,6 +297,31 @@ TEST_F(RenderTest, BatchOutputMustBeAFolder) {
   EXPECT_FALSE(std::filesystem::exists(Out("both.pdf")));
 }
 
+TEST_F(RenderTest, WithoutItsQtPartOnlySvgFails) {
+  // A copy of the program without the module beside it or in a library
+  // folder: PDF and PNG need no Qt, an SVG drawing says what is missing.
+  const std::string cli = Out("bin/wynprint-cli");
+  std::filesystem::create_directories(Out("bin"));
+  std::filesystem::copy_file(WYN_CLI, cli);
+  std::filesystem::permissions(cli, std::filesystem::perms::owner_all);
+  const auto run = [&](const std::string& out) {
+    return RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(cli) +
+                      " --settings examples/billing.ini render examples/Jul13.mbf --report month -o " +
+                      ShellQuote(Out(out)));
+  };
+  for (const char* out : {"m.pdf", "m.png"}) {
+    const auto r = run(out);
+    EXPECT_EQ(r.exitCode, 0) << out << ": " << r.err;
+    EXPECT_TRUE(std::filesystem::exists(Out(out))) << out;
+  }
+  const auto svg = run("m.svg");
+  EXPECT_EQ(svg.exitCode, 1);
+  EXPECT_EQ(svg.out, "");
+  EXPECT_NE(svg.err.find("wynprint-cli: the Qt part of wynprint-cli cannot be loaded: "), std::string::npos)
+      << svg.err;
+  EXPECT_FALSE(std::filesystem::exists(Out("m.svg")));
+}
+
 TEST_F(RenderTest, ConnectionsOfABillWithoutLinesHaveNoPage) {
   const auto r = RunCommand(MadeBill(0, "--report connections -o " + ShellQuote(Out("none.pdf"))));
   EXPECT_EQ(r.exitCode, 0);

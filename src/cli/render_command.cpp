@@ -26,10 +26,8 @@
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
-#include <QGuiApplication>
-
+#include "cli/qt_module.h"
 #include "draw/cairo/cairo_file_target.h"
-#include "draw/qt/qt_file_target.h"
 #endif
 
 namespace wyn {
@@ -129,35 +127,13 @@ int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind,
 }
 
 #ifdef WYN_HAVE_QT
-// Qt's own diagnostics go to standard error as usual, except the notice that
-// no runtime folder is set, which rendering to files never needs.
-void FilterQtMessages(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& message) {
-  if (message.startsWith(QLatin1String("QStandardPaths: ")))
-    return;
-  std::cerr << message.toStdString() << "\n";
-}
-
-// The one QGuiApplication of a render run: drawing needs fonts and a paint
-// engine, not a screen.
-std::unique_ptr<QGuiApplication> StartQt() {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(FilterQtMessages);
-  static int argc = 1;
-  static char arg0[] = "wynprint-cli";
-  static char* argv[] = {arg0, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 // PDF and PNG files are drawn with cairo, which needs no toolkit and writes
 // them several times faster; an SVG drawing keeps its texts as text only
 // through Qt.
 bool NeedsQt(PageFormat format) { return format == PageFormat::svg; }
 
-template <class Target>
-int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view,
-                const ReportKindInfo& kind, const std::string& strOutPath, PdfDocumentInfo info) {
-  Target target(strOutPath, format, Paper(options.strPaper), options.nDpi);
+int RenderPages(CFileTarget& target, PageFormat format, CWynPrintView& view, const ReportKindInfo& kind,
+                const std::string& strOutPath, PdfDocumentInfo info) {
   target.SetDocumentInfo(std::move(info));
   const PrintJobResult result = view.PrintReport(kind.nKind, target);
   const int code = ReportOutcome(result, strOutPath, target.GetError());
@@ -294,9 +270,17 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
     info.strAttachment = strAttachment;
     info.strAttachmentType = "application/json";
   }
-  if (NeedsQt(pageFormat))
-    return RenderPages<CQtFileTarget>(options, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
-  return RenderPages<CCairoFileTarget>(options, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
+  std::unique_ptr<CFileTarget> target;
+  if (NeedsQt(pageFormat)) {
+    const QtModule* pQt = LoadQtModule();
+    if (!pQt)
+      return false;
+    pQt->pStartQt();
+    target = pQt->pCreateFileTarget(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
+  } else {
+    target = std::make_unique<CCairoFileTarget>(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
+  }
+  return RenderPages(*target, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
 #else
   (void)strAttachment;
   std::cerr << "wynprint-cli: " << strOutPath << ": only traces can be rendered\n";
@@ -321,12 +305,17 @@ int RunRender(const RenderOptions& options) {
     return kExitFailure;
 
 #ifdef WYN_HAVE_QT
-  std::unique_ptr<QGuiApplication> app;
+  // Qt, for the formats that need it, is started once for all outputs.
+  const QtModule* pQt = nullptr;
   const bool bFolder = IsFolderOutput(options);
   PageFormat format = PageFormat::pdf;
   if (PageFormatFromPath("." + (bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)), &format) &&
-      NeedsQt(format))
-    app = StartQt();
+      NeedsQt(format)) {
+    pQt = LoadQtModule();
+    if (!pQt)
+      return kExitFailure;
+    pQt->pStartQt();
+  }
 #endif
 
   bool bAllRendered = true;
@@ -353,6 +342,10 @@ int RunRender(const RenderOptions& options) {
         bAllRendered = false;
     }
   }
+#ifdef WYN_HAVE_QT
+  if (pQt)
+    pQt->pStopQt();
+#endif
   return bAllRendered ? kExitSuccess : kExitFailure;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/print_target.h"
 #include "platform/file.h"
 
 namespace wyn {
@@ -32,6 +33,19 @@ bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat);
 // Path of page nPage of a job written one file per page: the extension of
 // strPath is kept and "-N" put before it (out.png gives out-1.png, out-2.png).
 std::string PagePath(const std::string& strPath, unsigned nPage);
+
+// A print target that writes a job's pages to files: one PDF document, or
+// one file per page (see PagePath).
+class CFileTarget : public PrintTarget {
+public:
+  // Title and embedded file of the PDF the next job writes (PDF only; a
+  // page drawing may take the title alone).
+  virtual void SetDocumentInfo(PdfDocumentInfo info) = 0;
+  // The files the last job wrote, in page order.
+  virtual const std::vector<std::string>& GetFilesWritten() const = 0;
+  // Why the device refused or failed, for the last job: "PATH: REASON".
+  virtual const std::string& GetError() const = 0;
+};
 
 // The pages of a PNG or SVG job, each complete in a temporary file beside
 // the target until the job ends; they are named and renamed together, and a

@@ -14,7 +14,7 @@
 
 namespace wyn {
 
-class CCairoFileTarget : public PrintTarget {
+class CCairoFileTarget : public CFileTarget {
 public:
   // strPath is the PDF file, or the pattern of the page files for PNG (see
   // PagePath). nDpi is the resolution of PNG pages. SVG is not written here
@@ -39,12 +39,12 @@ public:
   void AbortJob() override;
 
   // Title and embedded file of the PDF the next job writes (PDF only).
-  void SetDocumentInfo(PdfDocumentInfo info) { m_info = std::move(info); }
+  void SetDocumentInfo(PdfDocumentInfo info) override { m_info = std::move(info); }
 
   // The files the last job wrote, in page order.
-  const std::vector<std::string>& GetFilesWritten() const { return m_files; }
+  const std::vector<std::string>& GetFilesWritten() const override { return m_files; }
   // Why the device refused or failed, for the last job.
-  const std::string& GetError() const { return m_strError; }
+  const std::string& GetError() const override { return m_strError; }
 
 private:
   struct Impl;

@@ -12,7 +12,7 @@
 
 namespace wyn {
 
-class CQtFileTarget : public PrintTarget {
+class CQtFileTarget : public CFileTarget {
 public:
   // strPath is the PDF file, or the pattern of the page files for PNG and
   // SVG (see PagePath). nDpi is the resolution of PNG pages. A
@@ -38,12 +38,12 @@ public:
 
   // Title and embedded file of the PDF the next job writes (PDF only; a
   // page drawing takes the title alone).
-  void SetDocumentInfo(PdfDocumentInfo info) { m_info = std::move(info); }
+  void SetDocumentInfo(PdfDocumentInfo info) override { m_info = std::move(info); }
 
   // The files the last job wrote, in page order.
-  const std::vector<std::string>& GetFilesWritten() const { return m_files; }
+  const std::vector<std::string>& GetFilesWritten() const override { return m_files; }
   // Why the device refused or failed, for the last job.
-  const std::string& GetError() const { return m_strError; }
+  const std::string& GetError() const override { return m_strError; }
 
 private:
   struct Impl;
