@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <memory>
@@ -319,6 +321,44 @@ TEST_F(BothBackEnds, PngPagesHaveTheSamePixels) {
       EXPECT_GT(agreement.dNearAtoB, 0.98);
       EXPECT_GT(agreement.dNearBtoA, 0.98);
     }
+  }
+}
+
+TEST(CairoFileTarget, PngKeepsEveryPixel) {
+  // A page of few colours (a palette image) and one of more than 256 (RGB).
+  struct Case {
+    const char* szName;
+    int nColours;
+    bool bPalette;
+  };
+  const std::vector<Case> cases = {{"FewColours", 5, true}, {"Exactly256", 256, true}, {"ManyColours", 257, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 29;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, kWidth);
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t n = static_cast<uint32_t>((y * kWidth + x) % c.nColours);
+        const uint32_t colour = 0xFF000000u | ((n & 0xFF) << 16) | ((n >> 8) << 8) | 0x55;
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * stride + 4 * x, &colour, 4);
+      }
+    const std::string png = EncodePng(pixels.data(), kWidth, kHeight, stride, 150);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    EXPECT_EQ(image.format() == QImage::Format_Indexed8, c.bPalette) << image.format();
+    EXPECT_EQ(image.dotsPerMeterX(), 5906);
+    ASSERT_EQ(image.width(), kWidth);
+    ASSERT_EQ(image.height(), kHeight);
+    int nDifferent = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        uint32_t colour = 0;
+        std::memcpy(&colour, pixels.data() + static_cast<size_t>(y) * stride + 4 * x, 4);
+        nDifferent += image.pixel(x, y) != colour;
+      }
+    EXPECT_EQ(nDifferent, 0);
   }
 }
 

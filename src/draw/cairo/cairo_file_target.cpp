@@ -3,11 +3,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -73,9 +75,54 @@ void PngFlush(png_structp) {}
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Kept free of objects with destructors: libpng leaves it by longjmp.
+// A page's colours when it has at most 256 (a report page has a few inks
+// and the greys of smoothed text): each pixel is then one byte, a third of
+// what zlib has to compress.
+struct PageColours {
+  std::vector<png_color> palette;
+  std::vector<unsigned char> indices; // one a pixel, row after row
+};
+
+bool IndexColours(const unsigned char* pPixels, int widthPx, int heightPx, int strideBytes, PageColours* pColours) {
+  // Open addressing over the 24-bit colour; a slot holds colour + 1 << 24.
+  constexpr size_t kSlots = 1024;
+  std::vector<uint32_t> keys(kSlots, 0);
+  std::vector<unsigned char> slotIndex(kSlots, 0);
+  pColours->palette.clear();
+  pColours->indices.resize(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx));
+  unsigned char* pOut = pColours->indices.data();
+  uint32_t last = 0xFFFFFFFF;
+  unsigned char lastIndex = 0;
+  for (int row = 0; row < heightPx; ++row) {
+    const auto* pRow = reinterpret_cast<const uint32_t*>(pPixels + static_cast<size_t>(row) * static_cast<size_t>(strideBytes));
+    for (int x = 0; x < widthPx; ++x) {
+      const uint32_t colour = pRow[x] & 0xFFFFFF;
+      if (colour != last) {
+        const uint32_t key = colour | 0x1000000;
+        size_t slot = (colour * 2654435761u) >> 22;
+        while (keys[slot] != 0 && keys[slot] != key)
+          slot = (slot + 1) % kSlots;
+        if (keys[slot] == 0) {
+          if (pColours->palette.size() == 256)
+            return false;
+          keys[slot] = key;
+          slotIndex[slot] = static_cast<unsigned char>(pColours->palette.size());
+          pColours->palette.push_back({static_cast<png_byte>(colour >> 16), static_cast<png_byte>(colour >> 8),
+                                       static_cast<png_byte>(colour)});
+        }
+        last = colour;
+        lastIndex = slotIndex[slot];
+      }
+      *pOut++ = lastIndex;
+    }
+  }
+  return true;
+}
+
+// Kept free of objects with destructors: libpng leaves it by longjmp. With
+// pColours the page is written with its palette, else as RGB.
 bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, int heightPx,
-                  int strideBytes, int dpi) {
+                  int strideBytes, int dpi, const PageColours* pColours) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, PngError, PngWarning);
   if (!png)
     return false;
@@ -86,12 +133,22 @@ bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, 
   }
   png_set_write_fn(png, &writer, PngWrite, PngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(widthPx), static_cast<png_uint_32>(heightPx), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               pColours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (pColours)
+    png_set_PLTE(png, info, pColours->palette.data(), static_cast<int>(pColours->palette.size()));
   const auto dotsPerMeter = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
   png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
   png_set_compression_level(png, kPngCompression);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, pColours ? PNG_FILTER_NONE : PNG_FILTER_UP);
   png_write_info(png, info);
+  if (pColours) {
+    for (int row = 0; row < heightPx; ++row)
+      png_write_row(png, const_cast<png_bytep>(pColours->indices.data() + static_cast<size_t>(row) * static_cast<size_t>(widthPx)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+  }
   // cairo's RGB24 pixels are 32-bit words 0xXXRRGGBB in the machine's order.
   if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
     png_set_bgr(png);
@@ -111,7 +168,9 @@ bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, 
 std::string EncodePng(const unsigned char* pPixels, int widthPx, int heightPx, int strideBytes, int dpi) {
   std::string out;
   PngWriter writer{&out, {}};
-  if (!WritePngRows(writer, pPixels, widthPx, heightPx, strideBytes, dpi))
+  PageColours colours;
+  const bool bPalette = IndexColours(pPixels, widthPx, heightPx, strideBytes, &colours);
+  if (!WritePngRows(writer, pPixels, widthPx, heightPx, strideBytes, dpi, bPalette ? &colours : nullptr))
     throw std::runtime_error("the PNG encoder failed");
   return out;
 }

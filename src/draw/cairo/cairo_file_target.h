@@ -72,7 +72,8 @@ private:
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
                      const std::string& type);
 
-// The PNG image of an RGB24 cairo surface's pixels, with its resolution.
+// The PNG image of an RGB24 cairo surface's pixels, with its resolution: a
+// palette image when the pixels have at most 256 colours, else RGB.
 // Throws std::runtime_error when the encoder fails.
 std::string EncodePng(const unsigned char* pPixels, int widthPx, int heightPx, int strideBytes, int dpi);
 
