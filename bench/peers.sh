@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Times wynprint-cli render against the usual tools for the same output:
-#   - the 100-page connections list to PDF, against enscript + ps2pdf
-#     typesetting the same rows as plain text;
+#   - the 100-page connections list to PDF, against cupsfilter's text to PDF
+#     and enscript + ps2pdf typesetting the same rows as plain text;
 #   - the month graph to PDF, against gnuplot (pdfcairo) drawing the same
-#     stacked bars of cheap, peak and internet minutes per day.
-# Prints the mean time of each and how many times faster wynprint-cli is.
-# Uses hyperfine when installed, else repeated runs timed with date.
+#     stacked bars of cheap, peak and internet minutes per day;
+#   - the month graph to a PNG page at 150 dpi, against gnuplot (pngcairo)
+#     drawing the same chart at the same pixel size.
+# Runs alternate between the commands, each started about 0.3 s after the
+# previous one ended (a start right after another program's end is slowed
+# by the system still cleaning up after it). Prints the median time of each
+# and the ratio of wynprint-cli's time to the peer's (below 1: faster).
 #
 # Usage: bench/peers.sh [RUNS]   (WYN_CLI=path picks the binary to time)
 set -euo pipefail
@@ -19,7 +23,7 @@ if [ ! -x "$cli" ]; then
   cmake --build --preset release --target wynprint-cli >/dev/null
 fi
 cli="$(realpath "$cli")"
-for tool in enscript ps2pdf gnuplot python3; do
+for tool in enscript ps2pdf gnuplot python3 cupsfilter; do
   command -v "$tool" >/dev/null || { echo "bench/peers.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -95,49 +99,48 @@ plot "$work/days.dat" using 2:xtic(1) title "Cheap" lc rgb "blue", \
      "" using 4 title "Internet" lc rgb "green"
 EOF
 
+# The same chart as a page of 297 x 210 mm at 150 dpi.
+sed -e 's/^set terminal pdfcairo size 29.7cm,21cm/set terminal pngcairo size 1754,1240/' \
+  -e "s|peer-month.pdf|peer-month.png|" "$work/month.gp" >"$work/month-png.gp"
+
 ours_list="'$cli' --settings '$work/billing.ini' render '$work/Jul13.mbf' --report connections -o '$work/ours-list.pdf'"
+cups_list="cupsfilter -i text/plain -m application/pdf '$work/rows.txt' >'$work/cups-list.pdf' 2>/dev/null"
 peer_list="enscript -q -B -L 50 -f Courier10 -o - '$work/rows.txt' | ps2pdf - '$work/peer-list.pdf'"
 ours_month="'$cli' --settings '$work/billing.ini' render '$work/Dec13.mbf' --report month -o '$work/ours-month.pdf'"
 peer_month="gnuplot '$work/month.gp'"
+ours_png="'$cli' --settings '$work/billing.ini' render '$work/Dec13.mbf' --report month --dpi 150 -o '$work/ours-month.png'"
+peer_png="gnuplot '$work/month-png.gp'"
 
 # Check that every command works and makes what is compared.
-for cmd in "$ours_list" "$peer_list" "$ours_month" "$peer_month"; do
+cmds=("$ours_list" "$cups_list" "$peer_list" "$ours_month" "$peer_month" "$ours_png" "$peer_png")
+for cmd in "${cmds[@]}"; do
   bash -c "$cmd" >/dev/null
 done
 pages() { python3 -c 'import re,sys; d=open(sys.argv[1],"rb").read(); print(len(re.findall(rb"/Type\s*/Page[^s]", d)))' "$1"; }
-echo "connections list: wynprint-cli $(pages "$work/ours-list.pdf") pages, enscript + ps2pdf $(pages "$work/peer-list.pdf") pages"
+echo "connections list: wynprint-cli $(pages "$work/ours-list.pdf") pages, cupsfilter $(pages "$work/cups-list.pdf") pages, enscript + ps2pdf $(pages "$work/peer-list.pdf") pages"
 
-# Mean seconds per run of each command, in order.
-declare -a means
-if command -v hyperfine >/dev/null; then
-  # One comparison per pair, so that each summary is the ratio of the pair.
-  hyperfine --warmup 1 --runs "$runs" --export-json "$work/list.json" "$ours_list" "$peer_list" >&2
-  hyperfine --warmup 1 --runs "$runs" --export-json "$work/month.json" "$ours_month" "$peer_month" >&2
-  mapfile -t means < <(python3 -c 'import json,sys
-for f in sys.argv[1:]:
-    for r in json.load(open(f))["results"]:
-        print(r["mean"])' "$work/list.json" "$work/month.json")
-else
-  # Runs alternate between the commands, so that a change in the machine's
-  # load touches all of them alike.
-  cmds=("$ours_list" "$peer_list" "$ours_month" "$peer_month")
-  sums=(0 0 0 0)
-  for cmd in "${cmds[@]}"; do bash -c "$cmd" >/dev/null; done # warm-up
-  for ((i = 0; i < runs; i++)); do
-    for k in 0 1 2 3; do
-      start=$(date +%s.%N)
-      bash -c "${cmds[$k]}" >/dev/null
-      end=$(date +%s.%N)
-      sums[$k]=$(awk -v t="${sums[$k]}" -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", t + e - s }')
-    done
-  done
-  for k in 0 1 2 3; do
-    means+=("$(awk -v t="${sums[$k]}" -v n="$runs" 'BEGIN { printf "%.6f", t / n }')")
-  done
-fi
-
-awk -v a="${means[0]}" -v b="${means[1]}" -v c="${means[2]}" -v d="${means[3]}" -v n="$runs" 'BEGIN {
-  printf "mean of %d runs:\n", n
-  printf "  100-page connections list to PDF: wynprint-cli %.3f s, enscript + ps2pdf %.3f s: %.1f times faster\n", a, b, b / a
-  printf "  month graph to PDF:               wynprint-cli %.3f s, gnuplot %.3f s: %.1f times faster\n", c, d, d / c
+# Median seconds of each command, in order.
+python3 - "$runs" "${cmds[@]}" >"$work/medians" <<'EOF'
+import statistics, subprocess, sys, time
+runs, cmds = int(sys.argv[1]), sys.argv[2:]
+times = [[] for _ in cmds]
+for cmd in cmds:  # warm-up
+    subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL)
+for _ in range(runs):
+    for k, cmd in enumerate(cmds):
+        time.sleep(0.3)
+        start = time.perf_counter()
+        subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL)
+        times[k].append(time.perf_counter() - start)
+for t in times:
+    print(f"{statistics.median(t):.4f}")
+EOF
+mapfile -t med <"$work/medians"
+awk -v n="$runs" -v a="${med[0]}" -v c="${med[1]}" -v e="${med[2]}" -v m="${med[3]}" -v g="${med[4]}" \
+  -v p="${med[5]}" -v q="${med[6]}" 'BEGIN {
+  printf "median of %d alternating runs (ratio = wynprint-cli / peer):\n", n
+  printf "  100-page connections list to PDF: wynprint-cli %.3f s, cupsfilter %.3f s: ratio %.2f\n", a, c, a / c
+  printf "                                    enscript + ps2pdf %.3f s: ratio %.2f\n", e, a / e
+  printf "  month graph to PDF:               wynprint-cli %.3f s, gnuplot pdfcairo %.3f s: ratio %.2f\n", m, g, m / g
+  printf "  month graph to PNG at 150 dpi:    wynprint-cli %.3f s, gnuplot pngcairo %.3f s: ratio %.2f\n", p, q, p / q
 }'

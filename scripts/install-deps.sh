@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   fontconfig fonts-liberation2
   libcups2-dev libfontconfig-dev shared-mime-info
+  # the cairo back end for PDF and PNG files
+  libcairo2-dev libfreetype-dev libpng-dev libqpdf-dev
   # the Debian package (cpack -G DEB)
   dpkg-dev
   # tests, benchmarks, fuzzing

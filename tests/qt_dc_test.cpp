@@ -161,7 +161,7 @@ TEST(QtFonts, HeightIsTheCharacterCell) {
     // fill the cell.
     const ResolvedFont rf = CQtDC::ResolveFont(lf);
     QRawFont raw = QRawFont::fromFont(rf.font);
-    raw.setPixelSize(lf.lfHeight / rf.dCellPerEm);
+    raw.setPixelSize(lf.lfHeight / rf.design.dCellPerEm);
     EXPECT_NEAR(raw.ascent() + raw.descent(), lf.lfHeight, 0.01);
   }
   // Courier New's widest character is 1229/2048 of the em, and the em is

@@ -1,5 +1,6 @@
 // wynprint-cli render: every report of a bill into traces, PDF, PNG and SVG
 // files, and its failures.
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -42,6 +43,20 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
            (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
   };
   return {be32(16), be32(20)};
+}
+
+// The width and height of the first page's media box in whole points
+// ("842 x 595"); empty when there is none.
+std::string PdfPageSize(const std::string& pdf) {
+  const size_t at = pdf.find("/MediaBox");
+  const size_t open = at == std::string::npos ? at : pdf.find('[', at);
+  if (open == std::string::npos)
+    return {};
+  std::istringstream box(pdf.substr(open + 1, 80));
+  double left = 0, bottom = 0, right = 0, top = 0;
+  if (!(box >> left >> bottom >> right >> top))
+    return {};
+  return std::to_string(std::lround(right - left)) + " x " + std::to_string(std::lround(top - bottom));
 }
 
 size_t PdfPageCount(const std::string& pdf) {
@@ -119,7 +134,7 @@ TEST_F(RenderTest, EveryReportOfTheSampleToPdf) {
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
     EXPECT_EQ(PdfPageCount(pdf), 1u);
     // A4, portrait or landscape, in points.
-    EXPECT_NE(pdf.find(IsLandscape(report) ? "/MediaBox [0 0 842" : "/MediaBox [0 0 595"), std::string::npos);
+    EXPECT_EQ(PdfPageSize(pdf), IsLandscape(report) ? "842 x 595" : "595 x 842");
   }
 }
 
@@ -155,7 +170,7 @@ TEST_F(RenderTest, LandscapePngAndLetterPaper) {
 
   const auto pdf = RunCommand(Sample("--report invoice --paper letter -o " + ShellQuote(Out("l.pdf"))));
   ASSERT_EQ(pdf.exitCode, 0) << pdf.err;
-  EXPECT_NE(test::ReadFile(Out("l.pdf")).find("/MediaBox [0 0 612"), std::string::npos);
+  EXPECT_EQ(PdfPageSize(test::ReadFile(Out("l.pdf"))), "612 x 792");
 }
 
 // The document information pdfinfo reads: "Title", "Creator", ... to value.
@@ -280,6 +295,31 @@ TEST_F(RenderTest, BatchOutputMustBeAFolder) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(Out("both.pdf")));
+}
+
+TEST_F(RenderTest, WithoutItsQtPartOnlySvgFails) {
+  // A copy of the program without the module beside it or in a library
+  // folder: PDF and PNG need no Qt, an SVG drawing says what is missing.
+  const std::string cli = Out("bin/wynprint-cli");
+  std::filesystem::create_directories(Out("bin"));
+  std::filesystem::copy_file(WYN_CLI, cli);
+  std::filesystem::permissions(cli, std::filesystem::perms::owner_all);
+  const auto run = [&](const std::string& out) {
+    return RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(cli) +
+                      " --settings examples/billing.ini render examples/Jul13.mbf --report month -o " +
+                      ShellQuote(Out(out)));
+  };
+  for (const char* out : {"m.pdf", "m.png"}) {
+    const auto r = run(out);
+    EXPECT_EQ(r.exitCode, 0) << out << ": " << r.err;
+    EXPECT_TRUE(std::filesystem::exists(Out(out))) << out;
+  }
+  const auto svg = run("m.svg");
+  EXPECT_EQ(svg.exitCode, 1);
+  EXPECT_EQ(svg.out, "");
+  EXPECT_NE(svg.err.find("wynprint-cli: the Qt part of wynprint-cli cannot be loaded: "), std::string::npos)
+      << svg.err;
+  EXPECT_FALSE(std::filesystem::exists(Out("m.svg")));
 }
 
 TEST_F(RenderTest, ConnectionsOfABillWithoutLinesHaveNoPage) {

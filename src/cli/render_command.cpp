@@ -26,8 +26,8 @@
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
-#include "cli/qt_start.h"
-#include "draw/qt/qt_file_target.h"
+#include "cli/qt_module.h"
+#include "draw/cairo/cairo_file_target.h"
 #endif
 
 namespace wyn {
@@ -127,9 +127,13 @@ int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind,
 }
 
 #ifdef WYN_HAVE_QT
-int RenderPages(const RenderOptions& options, PageFormat format, CWynPrintView& view,
-                const ReportKindInfo& kind, const std::string& strOutPath, PdfDocumentInfo info) {
-  CQtFileTarget target(strOutPath, format, Paper(options.strPaper), options.nDpi);
+// PDF and PNG files are drawn with cairo, which needs no toolkit and writes
+// them several times faster; an SVG drawing keeps its texts as text only
+// through Qt.
+bool NeedsQt(PageFormat format) { return format == PageFormat::svg; }
+
+int RenderPages(CFileTarget& target, PageFormat format, CWynPrintView& view, const ReportKindInfo& kind,
+                const std::string& strOutPath, PdfDocumentInfo info) {
   target.SetDocumentInfo(std::move(info));
   const PrintJobResult result = view.PrintReport(kind.nKind, target);
   const int code = ReportOutcome(result, strOutPath, target.GetError());
@@ -266,7 +270,17 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
     info.strAttachment = strAttachment;
     info.strAttachmentType = "application/json";
   }
-  return RenderPages(options, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
+  std::unique_ptr<CFileTarget> target;
+  if (NeedsQt(pageFormat)) {
+    const QtModule* pQt = LoadQtModule();
+    if (!pQt)
+      return false;
+    pQt->pStartQt();
+    target = pQt->pCreateFileTarget(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
+  } else {
+    target = std::make_unique<CCairoFileTarget>(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
+  }
+  return RenderPages(*target, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
 #else
   (void)strAttachment;
   std::cerr << "wynprint-cli: " << strOutPath << ": only traces can be rendered\n";
@@ -291,10 +305,17 @@ int RunRender(const RenderOptions& options) {
     return kExitFailure;
 
 #ifdef WYN_HAVE_QT
-  std::unique_ptr<QGuiApplication> app;
+  // Qt, for the formats that need it, is started once for all outputs.
+  const QtModule* pQt = nullptr;
   const bool bFolder = IsFolderOutput(options);
-  if ((bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)) != "trace")
-    app = StartOffscreenQt();
+  PageFormat format = PageFormat::pdf;
+  if (PageFormatFromPath("." + (bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)), &format) &&
+      NeedsQt(format)) {
+    pQt = LoadQtModule();
+    if (!pQt)
+      return kExitFailure;
+    pQt->pStartQt();
+  }
 #endif
 
   bool bAllRendered = true;
@@ -322,6 +343,10 @@ int RunRender(const RenderOptions& options) {
         bAllRendered = false;
     }
   }
+#ifdef WYN_HAVE_QT
+  if (pQt)
+    pQt->pStopQt();
+#endif
   return bAllRendered ? kExitSuccess : kExitFailure;
 }
 

@@ -17,9 +17,17 @@ cmake --install "$BUILD" --prefix "$prefix" >"$E2E_TMP/install.log"
 for file in bin/wynprint bin/wynprint-cli share/applications/wynprint.desktop \
   share/mime/packages/wynprint.xml share/icons/hicolor/48x48/apps/wynprint.png \
   share/icons/hicolor/256x256/apps/wynprint.png share/icons/hicolor/scalable/apps/wynprint.svg \
-  share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz; do
+  share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz lib/wynprint/wynprint-cli-qt.so; do
   check "installed $file" test -s "$prefix/$file"
 done
+# The installed wynprint-cli finds its Qt part in the library folder.
+src="$(cd "$(dirname "$0")/../.." && pwd)"
+check "installed wynprint-cli draws an SVG page with its Qt part" bash -c \
+  "cd '$src' && '$prefix/bin/wynprint-cli' --settings examples/billing.ini render examples/Jul13.mbf \
+   --report month -o '$E2E_TMP/month.svg' >/dev/null && grep -q '<svg' '$E2E_TMP/month.svg'"
+check "installed wynprint-cli draws a PDF without Qt" bash -c \
+  "cd '$src' && '$prefix/bin/wynprint-cli' --settings examples/billing.ini render examples/Jul13.mbf \
+   --report month -o '$E2E_TMP/month.pdf' >/dev/null && pdfinfo '$E2E_TMP/month.pdf' | grep -q 'Pages: *1'"
 check "programs are executable" test -x "$prefix/bin/wynprint" -a -x "$prefix/bin/wynprint-cli"
 check "desktop entry opens bills" grep -qx 'MimeType=application/x-zanbil;' \
   "$prefix/share/applications/wynprint.desktop"
@@ -48,7 +56,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   if [ -n "$deb" ]; then
     listing=$(dpkg-deb -c "$deb")
     for file in usr/bin/wynprint usr/bin/wynprint-cli usr/share/applications/wynprint.desktop \
-      usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz; do
+      usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz \
+      usr/lib/wynprint/wynprint-cli-qt.so; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done
     check "package depends on Qt and CUPS" bash -c \

@@ -23,9 +23,6 @@ constexpr unsigned kAlignVertical = 24;  // TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 2
 constexpr unsigned kAlignBottom = 8;
 constexpr unsigned kAlignBaseline = 24;
 
-// Height given to a font record of height 0: about 11 points.
-constexpr int kDefaultCell = 40;
-
 // Dots of a dotted pen, in logical units: short enough to read as dots at
 // any resolution, long enough to survive a 150 dpi raster.
 constexpr double kDotLength = 2.0;
@@ -35,17 +32,6 @@ constexpr double kDotGap = 3.0;
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
-
-unsigned ReadU16(const QByteArray& table, int offset) {
-  if (offset < 0 || offset + 2 > table.size())
-    return 0;
-  return (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]);
-}
-
-int ReadS16(const QByteArray& table, int offset) {
-  const unsigned u = ReadU16(table, offset);
-  return u >= 0x8000 ? static_cast<int>(u) - 0x10000 : static_cast<int>(u);
-}
 
 QFont::StyleHint StyleHintOf(int nPitchAndFamily) {
   switch (nPitchAndFamily & 0xF0) {
@@ -68,14 +54,6 @@ QFont::StyleHint StyleHintOf(int nPitchAndFamily) {
 std::string FontKey(const LOGFONT& lf) {
   return lf.lfFaceName + '\x1f' + std::to_string(lf.lfHeight) + '/' + std::to_string(lf.lfWeight) +
          '/' + std::to_string(lf.lfPitchAndFamily);
-}
-
-int CellOf(const LOGFONT& lf, double dCellPerEm) {
-  if (lf.lfHeight > 0)
-    return lf.lfHeight;
-  if (lf.lfHeight < 0) // a negative height asks for the em, not the cell
-    return static_cast<int>(std::lround(-static_cast<double>(lf.lfHeight) * dCellPerEm));
-  return kDefaultCell;
 }
 
 } // namespace
@@ -155,50 +133,23 @@ ResolvedFont CQtDC::ResolveFont(const LOGFONT& lf) {
   font.setPixelSize(256);
 
   const QRawFont raw = QRawFont::fromFont(font);
-  const QByteArray head = raw.fontTable("head");
-  const QByteArray hhea = raw.fontTable("hhea");
-  const QByteArray os2 = raw.fontTable("OS/2");
-  const unsigned unitsPerEm = ReadU16(head, 18);
-  const unsigned winAscent = ReadU16(os2, 74);
-  const unsigned winDescent = ReadU16(os2, 76);
-  const unsigned maxAdvance = ReadU16(hhea, 10);
-  const int aveAdvance = ReadS16(os2, 2);
-  if (unitsPerEm > 0 && winAscent + winDescent > 0 && maxAdvance > 0) {
-    // The cell of a font is its Windows ascent plus descent, as the printer's
-    // graphics interface defines character height.
-    const double em = unitsPerEm;
-    rf.dCellPerEm = (winAscent + winDescent) / em;
-    rf.dAscentRatio = static_cast<double>(winAscent) / (winAscent + winDescent);
-    rf.dMaxAdvanceEm = maxAdvance / em;
-    rf.dAveAdvanceEm = aveAdvance > 0 ? aveAdvance / em : rf.dMaxAdvanceEm;
-    // Advances straight from the table: loading every glyph to measure it
-    // costs more than the rest of a page.
-    const QByteArray hmtx = raw.fontTable("hmtx");
-    const int nLongMetrics = static_cast<int>(ReadU16(hhea, 34));
-    if (nLongMetrics > 0 && hmtx.size() >= 4 * nLongMetrics) {
-      rf.advancesEm.resize(static_cast<size_t>(nLongMetrics));
-      for (int i = 0; i < nLongMetrics; ++i)
-        rf.advancesEm[static_cast<size_t>(i)] = ReadU16(hmtx, 4 * i) / em;
-    }
-  } else if (raw.isValid() && raw.pixelSize() > 0) {
+  const auto table = [&raw](const char* szTag) {
+    const QByteArray bytes = raw.fontTable(szTag);
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  };
+  if (!ReadFontDesign(table("head"), table("hhea"), table("OS/2"), table("hmtx"), &rf.design) &&
+      raw.isValid() && raw.pixelSize() > 0) {
     const double px = raw.pixelSize();
     const double cell = raw.ascent() + raw.descent();
     if (cell > 0) {
-      rf.dCellPerEm = cell / px;
-      rf.dAscentRatio = raw.ascent() / cell;
+      rf.design.dCellPerEm = cell / px;
+      rf.design.dAscentRatio = raw.ascent() / cell;
     }
-    rf.dMaxAdvanceEm = raw.maxCharWidth() / px;
-    rf.dAveAdvanceEm = raw.averageCharWidth() / px;
+    rf.design.dMaxAdvanceEm = raw.maxCharWidth() / px;
+    rf.design.dAveAdvanceEm = raw.averageCharWidth() / px;
   }
   rf.font = font;
-
-  const int cell = CellOf(lf, rf.dCellPerEm);
-  const double emLogical = cell / rf.dCellPerEm;
-  rf.tm.tmHeight = cell;
-  rf.tm.tmAscent = static_cast<int>(std::lround(cell * rf.dAscentRatio));
-  rf.tm.tmDescent = cell - rf.tm.tmAscent;
-  rf.tm.tmMaxCharWidth = static_cast<int>(std::lround(emLogical * rf.dMaxAdvanceEm));
-  rf.tm.tmAveCharWidth = static_cast<int>(std::lround(emLogical * rf.dAveAdvanceEm));
+  rf.tm = TextMetricsOf(lf, rf.design);
   return rf;
 }
 
@@ -222,12 +173,12 @@ const CQtDC::DeviceFont& CQtDC::Sized(const LOGFONT& lf) {
     sized.pResolved = &Resolve(lf);
     const int cell = sized.pResolved->tm.tmHeight;
     sized.font = sized.pResolved->font;
-    const double emPx = ToDevice(cell / sized.pResolved->dCellPerEm);
+    const double emPx = ToDevice(cell / sized.pResolved->design.dCellPerEm);
     // Point sizes take fractions where pixel sizes do not; the painter turns
     // points into pixels at its device's resolution.
     sized.font.setPointSizeF(std::max(emPx * 72.0 / (m_nDeviceDpi > 0 ? m_nDeviceDpi : 72), 0.01));
     sized.dCellPx = ToDevice(static_cast<double>(cell));
-    sized.dAscentPx = sized.dCellPx * sized.pResolved->dAscentRatio;
+    sized.dAscentPx = sized.dCellPx * sized.pResolved->design.dAscentRatio;
     sized.raw = QRawFont::fromFont(sized.pResolved->font);
     if (sized.raw.isValid()) {
       sized.raw.setPixelSize(emPx);
@@ -242,7 +193,7 @@ const CQtDC::DeviceFont& CQtDC::Sized(const LOGFONT& lf) {
         bytes.push_back(byte);
       }
       const QList<quint32> glyphs = sized.raw.glyphIndexesForString(chars);
-      const std::vector<double>& table = sized.pResolved->advancesEm;
+      const std::vector<double>& table = sized.pResolved->design.advancesEm;
       if (glyphs.size() == static_cast<qsizetype>(bytes.size())) {
         const QList<QPointF> advances =
             table.empty() ? sized.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics)

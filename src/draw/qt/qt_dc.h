@@ -15,6 +15,7 @@
 #include <QRectF>
 
 #include "draw/dc.h"
+#include "draw/font_design.h"
 
 class QPainter;
 
@@ -24,15 +25,8 @@ namespace wyn {
 // and the font's design metrics from its tables.
 struct ResolvedFont {
   QFont font;            // family, weight, style hint; size set per device
-  double dCellPerEm = 1; // (win ascent + win descent) / units per em
-  double dAscentRatio = 0.8; // win ascent / (win ascent + win descent)
-  double dMaxAdvanceEm = 0.6; // widest advance, in em
-  double dAveAdvanceEm = 0.5; // average advance (OS/2 xAvgCharWidth), in em
+  FontDesign design;     // from the font's tables
   TEXTMETRIC tm;         // in logical units
-  // Advance widths by glyph from the font's tables, in units of the em
-  // (hmtx; the last one serves the glyphs beyond them); empty when the font
-  // has no such tables.
-  std::vector<double> advancesEm;
 };
 
 class CQtDC : public CDC {

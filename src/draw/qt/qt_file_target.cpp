@@ -15,7 +15,6 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include "platform/crt.h"
 #include "platform/file.h"
 #include "draw/qt/qt_dc.h"
 
@@ -36,7 +35,7 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 struct CQtFileTarget::Impl {
   // Pages of a PNG or SVG job, each complete in a temporary file beside the
   // target until the job ends; they are named and renamed together.
-  std::vector<std::unique_ptr<CAtomicFile>> pageFiles;
+  CPageFiles pageFiles;
   CQtDC dc;
   QPainter painter;
   std::unique_ptr<QSaveFile> pdfFile;
@@ -45,28 +44,6 @@ struct CQtFileTarget::Impl {
   QBuffer svgBuffer;
   std::unique_ptr<QSvgGenerator> svg;
 };
-
-bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat) {
-  const std::string ext = strPath.size() >= 4 ? strPath.substr(strPath.size() - 4) : std::string();
-  if (EqualsNoCase(ext, ".pdf"))
-    *pFormat = PageFormat::pdf;
-  else if (EqualsNoCase(ext, ".png"))
-    *pFormat = PageFormat::png;
-  else if (EqualsNoCase(ext, ".svg"))
-    *pFormat = PageFormat::svg;
-  else
-    return false;
-  return true;
-}
-
-std::string PagePath(const std::string& strPath, unsigned nPage) {
-  const size_t slash = strPath.find_last_of('/');
-  const size_t dot = strPath.find_last_of('.');
-  const bool bHasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string stem = bHasExtension ? strPath.substr(0, dot) : strPath;
-  const std::string ext = bHasExtension ? strPath.substr(dot) : std::string();
-  return stem + "-" + std::to_string(nPage) + ext;
-}
 
 CQtFileTarget::CQtFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
     : m_strPath(std::move(strPath)), m_format(format), m_paper(paper), m_nDpi(nDpi),
@@ -134,9 +111,8 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
   }
   // Page files are written one by one into the target's folder: a first
   // temporary file there shows that the folder takes them.
-  m_pImpl->pageFiles.clear();
   try {
-    m_pImpl->pageFiles.push_back(std::make_unique<CAtomicFile>(PagePath(m_strPath, 1)));
+    m_pImpl->pageFiles.Start(m_strPath);
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
     return false;
@@ -209,11 +185,7 @@ bool CQtFileTarget::EndPage() {
     return true;
   d.dc.Detach();
   d.painter.end();
-  // The first page's file was made when the job started.
   try {
-    if (d.pageFiles.size() < m_nPagesStarted)
-      d.pageFiles.push_back(std::make_unique<CAtomicFile>(PagePath(m_strPath, m_nPagesStarted)));
-    CAtomicFile& file = *d.pageFiles.back();
     QByteArray bytes;
     if (m_format == PageFormat::png) {
       QBuffer buffer(&bytes);
@@ -223,7 +195,7 @@ bool CQtFileTarget::EndPage() {
     } else {
       bytes = d.svgBuffer.data();
     }
-    file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+    d.pageFiles.WritePage(m_nPagesStarted, bytes.constData(), static_cast<size_t>(bytes.size()));
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
     d.image = QImage();
@@ -236,30 +208,13 @@ bool CQtFileTarget::EndPage() {
 }
 
 bool CQtFileTarget::CommitPageFiles() {
-  Impl& d = *m_pImpl;
-  // The temporary file of a job that ended before its first page goes.
-  if (m_nPagesStarted < d.pageFiles.size())
-    d.pageFiles.resize(m_nPagesStarted);
-  // A report of one page is exactly the file that was named.
-  if (d.pageFiles.size() == 1)
-    d.pageFiles[0]->SetPath(m_strPath);
   std::string strFailed;
   try {
-    // Every page is complete before the first takes its name.
-    for (const auto& pFile : d.pageFiles) {
-      strFailed = pFile->GetPath();
-      pFile->Finish();
-    }
-    for (const auto& pFile : d.pageFiles) {
-      strFailed = pFile->GetPath();
-      pFile->Commit(true);
-      m_files.push_back(pFile->GetPath());
-    }
+    m_files = m_pImpl->pageFiles.Commit(m_nPagesStarted, &strFailed);
   } catch (const std::system_error& e) {
     m_strError = strFailed + ": " + e.code().message();
     return false;
   }
-  d.pageFiles.clear();
   return true;
 }
 
@@ -296,7 +251,7 @@ void CQtFileTarget::AbortJob() {
   }
   d.svg.reset();
   d.image = QImage();
-  d.pageFiles.clear();
+  d.pageFiles.Clear();
   // A job that did not finish leaves no partial output behind.
   for (const std::string& file : m_files)
     QFile::remove(ToQString(file));

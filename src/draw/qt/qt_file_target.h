@@ -6,33 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "draw/file_target.h"
 #include "draw/paper.h"
 #include "draw/print_target.h"
 
 namespace wyn {
 
-enum class PageFormat { pdf, png, svg };
-
-// The creator every PDF the program writes names.
-constexpr const char* kPdfCreator = "WYN Print 2.1";
-
-// What a PDF says about itself besides its pages. Texts are UTF-8.
-struct PdfDocumentInfo {
-  std::string strTitle;           // empty: the job's name
-  std::string strAttachmentName;  // empty: no embedded file
-  std::string strAttachment;      // the embedded file's bytes
-  std::string strAttachmentType;  // its MIME type, may be empty
-};
-
-// The format a file name's extension (.pdf, .png, .svg, any case) names;
-// false for any other.
-bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat);
-
-// Path of page nPage of a job written one file per page: the extension of
-// strPath is kept and "-N" put before it (out.png gives out-1.png, out-2.png).
-std::string PagePath(const std::string& strPath, unsigned nPage);
-
-class CQtFileTarget : public PrintTarget {
+class CQtFileTarget : public CFileTarget {
 public:
   // strPath is the PDF file, or the pattern of the page files for PNG and
   // SVG (see PagePath). nDpi is the resolution of PNG pages. A
@@ -58,12 +38,12 @@ public:
 
   // Title and embedded file of the PDF the next job writes (PDF only; a
   // page drawing takes the title alone).
-  void SetDocumentInfo(PdfDocumentInfo info) { m_info = std::move(info); }
+  void SetDocumentInfo(PdfDocumentInfo info) override { m_info = std::move(info); }
 
   // The files the last job wrote, in page order.
-  const std::vector<std::string>& GetFilesWritten() const { return m_files; }
+  const std::vector<std::string>& GetFilesWritten() const override { return m_files; }
   // Why the device refused or failed, for the last job.
-  const std::string& GetError() const { return m_strError; }
+  const std::string& GetError() const override { return m_strError; }
 
 private:
   struct Impl;

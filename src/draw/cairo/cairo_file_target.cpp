@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: MIT
+#include "draw/cairo/cairo_file_target.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <csetjmp>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <png.h>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFEFStreamObjectHelper.hh>
+#include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
+#include <qpdf/QPDFFileSpecObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "draw/cairo/cairo_dc.h"
+
+namespace wyn {
+
+namespace {
+
+// The PDF's pages are drawn on a grid of 1/1200 inch, as the Qt back end
+// draws them: pens of less than a grid step are one step wide.
+constexpr double kPdfDpi = 1200;
+
+// A page of a report is mostly white paper with thin lines and text: each
+// row taken as its difference from the row above, at zlib's fastest level,
+// compresses it to about half again the size libpng's defaults give, in a
+// third of their time.
+constexpr int kPngCompression = 1;
+
+// The local time of now as a PDF metadata date, "YYYY-MM-DDThh:mm:ss+hh:mm".
+std::string PdfDateNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset = local.tm_gmtoff;
+  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  char zone[24];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return std::string(date) + zone;
+}
+
+cairo_status_t AppendToString(void* pClosure, const unsigned char* pData, unsigned int length) {
+  static_cast<std::string*>(pClosure)->append(reinterpret_cast<const char*>(pData), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+struct PngWriter {
+  std::string* pOut;
+  std::jmp_buf jump;
+};
+
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
+  writer->pOut->append(reinterpret_cast<const char*>(data), length);
+}
+
+void PngFlush(png_structp) {}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp) {
+  auto* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
+  std::longjmp(writer->jump, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// A page's colours when it has at most 256 (a report page has a few inks
+// and the greys of smoothed text): each pixel is then one byte, a third of
+// what zlib has to compress.
+struct PageColours {
+  std::vector<png_color> palette;
+  std::vector<unsigned char> indices; // one a pixel, row after row
+};
+
+bool IndexColours(const unsigned char* pPixels, int widthPx, int heightPx, int strideBytes, PageColours* pColours) {
+  // Open addressing over the 24-bit colour; a slot holds colour + 1 << 24.
+  constexpr size_t kSlots = 1024;
+  std::vector<uint32_t> keys(kSlots, 0);
+  std::vector<unsigned char> slotIndex(kSlots, 0);
+  pColours->palette.clear();
+  pColours->indices.resize(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx));
+  unsigned char* pOut = pColours->indices.data();
+  uint32_t last = 0xFFFFFFFF;
+  unsigned char lastIndex = 0;
+  for (int row = 0; row < heightPx; ++row) {
+    const auto* pRow = reinterpret_cast<const uint32_t*>(pPixels + static_cast<size_t>(row) * static_cast<size_t>(strideBytes));
+    for (int x = 0; x < widthPx; ++x) {
+      const uint32_t colour = pRow[x] & 0xFFFFFF;
+      if (colour != last) {
+        const uint32_t key = colour | 0x1000000;
+        size_t slot = (colour * 2654435761u) >> 22;
+        while (keys[slot] != 0 && keys[slot] != key)
+          slot = (slot + 1) % kSlots;
+        if (keys[slot] == 0) {
+          if (pColours->palette.size() == 256)
+            return false;
+          keys[slot] = key;
+          slotIndex[slot] = static_cast<unsigned char>(pColours->palette.size());
+          pColours->palette.push_back({static_cast<png_byte>(colour >> 16), static_cast<png_byte>(colour >> 8),
+                                       static_cast<png_byte>(colour)});
+        }
+        last = colour;
+        lastIndex = slotIndex[slot];
+      }
+      *pOut++ = lastIndex;
+    }
+  }
+  return true;
+}
+
+// Kept free of objects with destructors: libpng leaves it by longjmp. With
+// pColours the page is written with its palette, else as RGB.
+bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, int heightPx,
+                  int strideBytes, int dpi, const PageColours* pColours) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, PngError, PngWarning);
+  if (!png)
+    return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(writer.jump)) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, &writer, PngWrite, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(widthPx), static_cast<png_uint_32>(heightPx), 8,
+               pColours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (pColours)
+    png_set_PLTE(png, info, pColours->palette.data(), static_cast<int>(pColours->palette.size()));
+  const auto dotsPerMeter = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+  png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
+  png_set_compression_level(png, kPngCompression);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, pColours ? PNG_FILTER_NONE : PNG_FILTER_UP);
+  png_write_info(png, info);
+  if (pColours) {
+    for (int row = 0; row < heightPx; ++row)
+      png_write_row(png, const_cast<png_bytep>(pColours->indices.data() + static_cast<size_t>(row) * static_cast<size_t>(widthPx)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+  }
+  // cairo's RGB24 pixels are 32-bit words 0xXXRRGGBB in the machine's order.
+  if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+  } else {
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  }
+  for (int row = 0; row < heightPx; ++row)
+    png_write_row(png, const_cast<png_bytep>(pPixels + static_cast<size_t>(row) * static_cast<size_t>(strideBytes)));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+} // namespace
+
+std::string EncodePng(const unsigned char* pPixels, int widthPx, int heightPx, int strideBytes, int dpi) {
+  std::string out;
+  PngWriter writer{&out, {}};
+  PageColours colours;
+  const bool bPalette = IndexColours(pPixels, widthPx, heightPx, strideBytes, &colours);
+  if (!WritePngRows(writer, pPixels, widthPx, heightPx, strideBytes, dpi, bPalette ? &colours : nullptr))
+    throw std::runtime_error("the PNG encoder failed");
+  return out;
+}
+
+void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
+                     const std::string& type) {
+  try {
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
+    QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(document, bytes);
+    if (!type.empty())
+      stream.setSubtype(type);
+    QPDFEmbeddedFileDocumentHelper(document).replaceEmbeddedFile(
+        name, QPDFFileSpecObjectHelper::createFileSpec(document, name, stream));
+    // The attached bill is text of a few hundred kilobytes at most: the
+    // fastest level halves it like the others.
+    Pl_Flate::setCompressionLevel(1);
+    QPDFWriter writer(document);
+    writer.setOutputMemory();
+    // The page streams are compressed already: copied as they are, only the
+    // new file is compressed.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(true);
+    writer.write();
+    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    pdf.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+struct CCairoFileTarget::Impl {
+  CCairoDC dc;
+  cairo_surface_t* pSurface = nullptr;
+  cairo_t* pCairo = nullptr;
+  std::unique_ptr<CAtomicFile> pdfFile;
+  std::string pdfBytes;
+  CPageFiles pageFiles;
+
+  void DestroyDrawing() {
+    dc.Detach();
+    if (pCairo)
+      cairo_destroy(pCairo);
+    pCairo = nullptr;
+    if (pSurface)
+      cairo_surface_destroy(pSurface);
+    pSurface = nullptr;
+  }
+  ~Impl() { DestroyDrawing(); }
+};
+
+CCairoFileTarget::CCairoFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
+    : m_strPath(std::move(strPath)), m_format(format), m_paper(paper), m_nDpi(nDpi),
+      m_pImpl(std::make_unique<Impl>()) {}
+
+CCairoFileTarget::~CCairoFileTarget() {
+  if (m_pImpl->pCairo || m_pImpl->pdfFile)
+    AbortJob();
+}
+
+PageExtent CCairoFileTarget::PrintableArea(int nOrientation) const {
+  const PageExtent p = m_paper.printable;
+  return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
+}
+
+PageExtent CCairoFileTarget::PaperExtent() const {
+  const PageExtent p = m_paper.paper;
+  return m_nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
+}
+
+CDC* CCairoFileTarget::GetDC() { return &m_pImpl->dc; }
+
+bool CCairoFileTarget::StartJob(const std::string& strJobName) {
+  Impl& d = *m_pImpl;
+  m_strJobName = strJobName;
+  m_nPagesStarted = 0;
+  m_files.clear();
+  m_strError.clear();
+  DropJob();
+  if (m_format == PageFormat::svg) {
+    m_strError = m_strPath + ": SVG drawings are written by the Qt back end";
+    return false;
+  }
+  try {
+    if (m_format == PageFormat::pdf)
+      d.pdfFile = std::make_unique<CAtomicFile>(m_strPath);
+    else
+      d.pageFiles.Start(m_strPath);
+  } catch (const std::system_error& e) {
+    m_strError = m_strPath + ": " + e.code().message();
+    return false;
+  }
+  if (m_format != PageFormat::pdf)
+    return true;
+
+  // The sheet in points; all pages of a job have one orientation.
+  const PageExtent paper = PaperExtent();
+  d.pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &d.pdfBytes, paper.cx * 72.0 / 254.0,
+                                                   paper.cy * 72.0 / 254.0);
+  const std::string title = m_info.strTitle.empty() ? m_strJobName : m_info.strTitle;
+  cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
+  cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_CREATE_DATE, PdfDateNow().c_str());
+  d.pCairo = cairo_create(d.pSurface);
+  cairo_scale(d.pCairo, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
+  if (cairo_status(d.pCairo) != CAIRO_STATUS_SUCCESS) {
+    m_strError = m_strPath + ": " + cairo_status_to_string(cairo_status(d.pCairo));
+    DropJob();
+    return false;
+  }
+  return true;
+}
+
+bool CCairoFileTarget::StartPage(unsigned nPage) {
+  Impl& d = *m_pImpl;
+  const PageExtent paper = PaperExtent();
+  const PageExtent printable = PrintableArea(m_nOrientation);
+  // The printable area sits in the middle of the sheet.
+  const double marginX = (paper.cx - printable.cx) / 2.0;
+  const double marginY = (paper.cy - printable.cy) / 2.0;
+  double dpi = kPdfDpi;
+  if (m_format == PageFormat::png) {
+    const int widthPx = static_cast<int>(std::lround(paper.cx * m_nDpi / 254.0));
+    const int heightPx = static_cast<int>(std::lround(paper.cy * m_nDpi / 254.0));
+    d.pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthPx, heightPx);
+    d.pCairo = cairo_create(d.pSurface);
+    if (cairo_status(d.pCairo) != CAIRO_STATUS_SUCCESS) {
+      m_strError = "no memory for a page of " + std::to_string(widthPx) + " x " + std::to_string(heightPx) + " pixels";
+      d.DestroyDrawing();
+      return false;
+    }
+    cairo_set_source_rgb(d.pCairo, 1, 1, 1);
+    cairo_paint(d.pCairo);
+    dpi = m_nDpi;
+  } else if (!d.pCairo) {
+    m_strError = "page " + std::to_string(nPage) + " of " + m_strPath + " could not be started";
+    return false;
+  } else {
+    // The sheet is white paper. Saying so with one rectangle also spares
+    // cairo, which sorts a page's drawing into areas it can write natively,
+    // from merging the areas of every text and line one by one (a cost that
+    // grows with the square of the page's texts).
+    cairo_set_source_rgb(d.pCairo, 1, 1, 1);
+    cairo_rectangle(d.pCairo, 0, 0, paper.cx * kPdfDpi / 254.0, paper.cy * kPdfDpi / 254.0);
+    cairo_fill(d.pCairo);
+  }
+  ++m_nPagesStarted;
+  d.dc.Attach(d.pCairo, dpi, marginX * dpi / 254.0, marginY * dpi / 254.0);
+  d.dc.StartBlankPage();
+  return true;
+}
+
+bool CCairoFileTarget::EndPage() {
+  Impl& d = *m_pImpl;
+  if (m_format == PageFormat::pdf) {
+    d.dc.FlushText();
+    cairo_show_page(d.pCairo);
+    return true;
+  }
+  d.dc.Detach();
+  cairo_surface_flush(d.pSurface);
+  try {
+    const std::string png =
+        EncodePng(cairo_image_surface_get_data(d.pSurface), cairo_image_surface_get_width(d.pSurface),
+                  cairo_image_surface_get_height(d.pSurface), cairo_image_surface_get_stride(d.pSurface), m_nDpi);
+    d.DestroyDrawing();
+    d.pageFiles.WritePage(m_nPagesStarted, png.data(), png.size());
+  } catch (const std::system_error& e) {
+    m_strError = m_strPath + ": " + e.code().message();
+    d.DestroyDrawing();
+    return false;
+  } catch (const std::runtime_error& e) {
+    m_strError = m_strPath + ": " + e.what();
+    d.DestroyDrawing();
+    return false;
+  }
+  return true;
+}
+
+bool CCairoFileTarget::CommitPageFiles() {
+  std::string strFailed;
+  try {
+    m_files = m_pImpl->pageFiles.Commit(m_nPagesStarted, &strFailed);
+  } catch (const std::system_error& e) {
+    m_strError = strFailed + ": " + e.code().message();
+    return false;
+  }
+  return true;
+}
+
+bool CCairoFileTarget::FinishPdf() {
+  Impl& d = *m_pImpl;
+  d.dc.Detach();
+  cairo_destroy(d.pCairo);
+  d.pCairo = nullptr;
+  cairo_surface_finish(d.pSurface);
+  const cairo_status_t status = cairo_surface_status(d.pSurface);
+  cairo_surface_destroy(d.pSurface);
+  d.pSurface = nullptr;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    m_strError = m_strPath + ": " + cairo_status_to_string(status);
+    return false;
+  }
+  try {
+    if (!m_info.strAttachmentName.empty())
+      AttachFileToPdf(d.pdfBytes, m_info.strAttachmentName, m_info.strAttachment, m_info.strAttachmentType);
+    d.pdfFile->Write(d.pdfBytes.data(), d.pdfBytes.size());
+    d.pdfFile->Commit(true);
+  } catch (const std::system_error& e) {
+    m_strError = m_strPath + ": " + e.code().message();
+    return false;
+  } catch (const std::runtime_error& e) {
+    m_strError = m_strPath + ": " + e.what();
+    return false;
+  }
+  m_files.push_back(m_strPath);
+  return true;
+}
+
+bool CCairoFileTarget::EndJob() {
+  bool bOk = true;
+  if (m_format != PageFormat::pdf)
+    bOk = CommitPageFiles();
+  else if (m_nPagesStarted > 0)
+    bOk = FinishPdf();
+  DropJob();
+  return bOk;
+}
+
+void CCairoFileTarget::DropJob() {
+  Impl& d = *m_pImpl;
+  d.DestroyDrawing();
+  d.pdfFile.reset();
+  d.pdfBytes.clear();
+  d.pageFiles.Clear();
+}
+
+void CCairoFileTarget::AbortJob() {
+  DropJob();
+  // A job that did not finish leaves no partial output behind.
+  for (const std::string& file : m_files)
+    std::remove(file.c_str());
+  m_files.clear();
+}
+
+} // namespace wyn
