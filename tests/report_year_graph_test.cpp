@@ -108,6 +108,24 @@ TEST_F(YearGraph, NoMonthFilesGiveTwelveEmptyColumns) {
   EXPECT_EQ(OneText(trace, "Month").y, -1855);
 }
 
+TEST_F(YearGraph, MonthFilesThatAreNotRegularAreAbsentMonths) {
+  // FIFOs nobody writes to, a folder and a device stand for months; only
+  // June's real bill is drawn, and no month file is waited on.
+  SetInternet(true);
+  CopyFixture("Jun09.mbf");
+  test::MakeFifo(m_folder + "/Mar09.mbf");
+  test::MakeFifo(m_folder + "/Apr09.iuf");
+  std::filesystem::create_directory(m_folder + "/Jul09.mbf");
+  std::filesystem::create_symlink("/dev/zero", m_folder + "/Aug09.iuf");
+  // Each FIFO in turn is the one a waiting open would be released from.
+  for (const char* fifo : {"/Mar09.mbf", "/Apr09.iuf"}) {
+    const Trace trace = test::RunWithoutWaitingOnFifo(m_folder + fifo, [this] { return Draw(); });
+    const Bars bars = BarsOf(trace);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars.begin()->first, 6);
+  }
+}
+
 // Month files present: Mar09 (60 cheap, 40 peak), Jun09 (10 cheap and 45
 // internet minutes on lines of its own), Sep09 (20 cheap and an internet
 // total, no archive), Nov09 (no lines); Apr09 only as an archive (34
