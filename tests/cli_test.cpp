@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line tool, run as a user or a script runs it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

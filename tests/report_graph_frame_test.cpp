@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/graph_frame.h"
 
 #include <algorithm>

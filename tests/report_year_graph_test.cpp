@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The year graph (CWynPrintView::PrintYearGraph): twelve months read from the
 // month files of the bill folder.
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the tests: temporary folders, files, commands.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set of 64-bit start times with open addressing: 8 bytes a slot, so that
 // a bill of a million lines keeps its duplicate test cheap in time and memory.
 #pragma once

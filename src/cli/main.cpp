@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wynprint-cli: the core of WYN Print from the command line.
 #include <cstdio>
 #include <exception>

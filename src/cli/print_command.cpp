@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/print_command.h"
 
 #include <cstdlib>

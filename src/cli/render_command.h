@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render command of wynprint-cli: prints one report of a bill into a
 // PDF, PNG or SVG file (through the Qt back end) or into a drawing trace.
 #pragma once

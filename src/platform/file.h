@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files the way the bill formats expect: opened for reading while no
 // other program has them open for writing, read in text mode or as bytes.
 #pragma once

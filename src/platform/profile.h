@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-user application profile: an INI file of [Section] headers and
 // key=value lines. Section and key names match without regard to case.
 #pragma once

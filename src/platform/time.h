@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Points in time and durations as the bill formats count them: 64-bit seconds
 // since 1970-01-01 00:00 UTC, broken down in the local time zone (TZ).
 #pragma once
