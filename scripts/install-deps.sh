@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, from Debian's packages, whatever the build, the tests and the
 # program need and the machine lacks. Runs as root (or with sudo).
 set -euo pipefail
@@ -12,8 +13,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   fontconfig fonts-liberation2
   libcups2-dev libfontconfig-dev shared-mime-info
-  # the Debian package (cpack -G DEB)
-  dpkg-dev
+  # the Debian package (cpack -G DEB) and its check
+  dpkg-dev lintian
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   tzdata python3 locales
