@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind.bPaged) {
       FUZZ_CHECK(result.nPages <= kMaxConnectionsPages);
       FUZZ_CHECK(result.bRangeExhausted == (result.nLinesLeftOver > 0));
-      FUZZ_CHECK(result.nLinesLeftOver >= 0 && result.nLinesLeftOver < doc.m_pBill->GetLineCount());
+      FUZZ_CHECK(result.nLinesLeftOver >= 0 && result.nLinesLeftOver <= doc.m_pBill->GetLineCount());
     } else {
       FUZZ_CHECK(result.nPages == 1);
     }

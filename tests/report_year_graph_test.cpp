@@ -127,6 +127,23 @@ TEST_F(YearGraph, MonthFilesThatAreNotRegularAreAbsentMonths) {
   }
 }
 
+TEST_F(YearGraph, NegativeMinutesOfADamagedArchiveDrawNoBar) {
+  // An archive line of a negative span gives April negative internet
+  // minutes: April shows no bar, and nothing is drawn off the page.
+  SetInternet(true);
+  CopyFixture("Mar09.mbf");
+  WriteArchive("Apr09.iuf", 2009, 4, {-600000});
+  const Trace trace = Draw();
+  const Bars bars = BarsOf(trace);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars.begin()->first, 3);
+  EXPECT_EQ(GridLabels(trace).back(), "100");
+  for (const TraceRecord& f : Fills(trace)) {
+    EXPECT_GE(f.rect.bottom, -1730);
+    EXPECT_LE(f.rect.top, -250);
+  }
+}
+
 // Month files present: Mar09 (60 cheap, 40 peak), Jun09 (10 cheap and 45
 // internet minutes on lines of its own), Sep09 (20 cheap and an internet
 // total, no archive), Nov09 (no lines); Apr09 only as an archive (34
