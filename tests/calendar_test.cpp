@@ -86,6 +86,17 @@ TEST(TimeFromFields, RepeatedConversionsOfOneMinuteStayExact) {
   EXPECT_EQ(CTime::FromLocal(2013, 7, 3, 21, 10, 0), a);
 }
 
+TEST(TimeFromFields, FollowsAZoneChangedWithoutTzset) {
+  // As mktime did, conversions take up a changed TZ at once.
+  setenv("TZ", "UTC", 1);
+  const int64_t utc = CTime::FromLocal(2013, 7, 4, 21, 10, 0).GetTime();
+  setenv("TZ", "Europe/London", 1);
+  const int64_t london = CTime::FromLocal(2013, 7, 4, 21, 10, 0).GetTime();
+  tzset();
+  EXPECT_EQ(utc, 1372972200);
+  EXPECT_EQ(london, 1372972200 - 3600);
+}
+
 // The autumn change in the UK (22 October 1995, then the last Sunday of
 // October): 01:00 to 01:59 comes twice, first in summer time, then in GMT.
 struct AutumnChange {

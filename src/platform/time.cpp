@@ -86,6 +86,8 @@ const DayEntry& LookUpDay(int nYear, int nMonth, int nDay) {
   if (cache.tz != (tz ? tz : "\x01")) {
     cache.tz = tz ? tz : "\x01";
     cache.entries.fill(DayEntry{});
+    // localtime_r need not look at TZ again by itself (mktime did).
+    tzset();
   }
   // A bill can name any year up to INT_MAX, so the key needs 64 bits.
   const int64_t key = (int64_t{nYear} * 13 + nMonth) * 32 + nDay;
