@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the main job on a bill (the
 # shipped sample by default): its summary and totals, then the five reports
 # rendered as PDF files into out/.

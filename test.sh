@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test: once in the normal
 # build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and merging a usage archive of a million lines whose start times
 // come in ascending, descending or random order.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick of bench/startup.sh: the least a Qt Widgets program does to
 // show a window. It reports the time of its first paint on stderr in the
 // form wynprint uses with WYN_TRACE_STARTUP=1, and quits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a one-month bill text of a million usage lines.
 #include <benchmark/benchmark.h>
 

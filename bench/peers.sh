@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times wynprint-cli render against the usual tools for the same output:
 #   - the 100-page connections list to PDF, against cupsfilter's text to PDF
 #     and enscript + ps2pdf typesetting the same rows as plain text;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up time of wynprint on the sample bill, from the start of the process
 # to its first painted summary, against a minimal Qt Widgets program that
 # opens an empty window (bench/minimal_window), in one run under a private

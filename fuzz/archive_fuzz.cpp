@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usage archive reader, checked against itself: read from memory and
 // through a small file buffer, the two must agree; what was read must come
 // back unchanged when written and read again; and the merge of the lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bill text parser, then what the reports compute from its bill.
 #include <cstdint>
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks inside fuzz targets: a failed check aborts, so that libFuzzer keeps
 // the input and the replay test fails.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once on each input file, without libFuzzer, so that the
 // seed corpus and the regression inputs run as ordinary tests. Arguments are
 // files or folders (every regular file in them, in name order); a missing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: INI text through the profile into the settings.
 #include <cstdint>
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The internet service's start date setting (dd/mm/yy).
 #include <cstdint>
 #include <ctime>

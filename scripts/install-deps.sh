@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, from Debian's packages, whatever the build, the tests and the
 # program need and the machine lacks. Runs as root (or with sudo).
 set -euo pipefail
@@ -14,8 +15,8 @@ packages=(
   libcups2-dev libfontconfig-dev shared-mime-info
   # the cairo back end for PDF and PNG files
   libcairo2-dev libfreetype-dev libpng-dev libqpdf-dev
-  # the Debian package (cpack -G DEB)
-  dpkg-dev
+  # the Debian package (cpack -G DEB) and its check
+  dpkg-dev lintian
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   tzdata python3 locales

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box: its template's layout in pixels, its texts, where it opens
 // and how it closes.
 #include "app/about_dialog.h"
@@ -56,14 +57,17 @@ TEST_F(AboutDialogTest, LayoutFollowsTheTemplate) {
   };
   const Text texts[] = {
       {dialog.GetTitleText(), {54, 11, 130, 8}, "WYN Print Version 2.1"},
-      {dialog.GetText(1001), {54, 22, 176, 8}, kAboutCopyright},
-      {dialog.GetText(1002), {54, 33, 140, 8}, kAboutAuthor},
-      {dialog.GetText(1003), {54, 43, 140, 8}, kAboutCredit1},
-      {dialog.GetText(1004), {54, 53, 150, 8}, kAboutCredit2},
+      {dialog.GetText(1001), {54, 22, 176, 8}, "Copyright \u00a9 2026 The WYN Print authors"},
+      {dialog.GetText(1002), {54, 33, 140, 8}, "Prints a month's bill and usage"},
+      {dialog.GetText(1003), {54, 43, 140, 8}, "as invoice, list and graphs."},
+      {dialog.GetText(1004), {54, 53, 150, 8}, "Free software under the MIT licence"},
   };
   for (const Text& t : texts) {
     ASSERT_NE(t.pLabel, nullptr) << t.text;
     EXPECT_EQ(t.pLabel->text().toStdString(), t.text);
+    // The program's own words: no person or company is named.
+    EXPECT_EQ(t.pLabel->text().indexOf("Ltd"), -1) << t.text;
+    EXPECT_EQ(t.pLabel->text().indexOf("Written by"), -1) << t.text;
     const QRect px = units.ToPixels(t.rect.x(), t.rect.y(), t.rect.width(), t.rect.height());
     EXPECT_EQ(t.pLabel->geometry(), px) << t.text;
     // Every line fits its control whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of wynprint: the whole tail is one path.
 #include "app/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of the bill type with the desktop, per user.
 #include "app/desktop_integration.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its menu, its keys that do nothing and its fixed size.
 #include "app/main_frame.h"
 

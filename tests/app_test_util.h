@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the desktop program's tests: the one QApplication of a test
 // program (on the offscreen platform) and runs of the built wynprint.
 #pragma once

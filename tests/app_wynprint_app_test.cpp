@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the application: what it shows, and the one message of its
 // own framework kind it can show at start.
 #include "app/wynprint_app.h"

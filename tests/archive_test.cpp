@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/archive.h"
 
 #include <gtest/gtest.h>
@@ -688,6 +689,26 @@ TEST_F(ArchiveCommands, MakeThenDump) {
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
   EXPECT_NE(dump.out.find("\"archiveLoaded\": true"), std::string::npos);
   EXPECT_NE(dump.out.find("\"archiveError\": null"), std::string::npos);
+}
+
+TEST_F(ArchiveCommands, MakeArchiveWritesTheRepeatedHourAsItsLaterInstant) {
+  // 27 October 2013: 01:30 came twice as the clocks went back. Both rows
+  // at 01:30, one after a summer-time row and one after a winter-time row,
+  // are the later (GMT) instant.
+  test::WriteFile(m_dir.Path("in.csv"), "time,span,kind,cost,text\n"
+                                        "2013-10-27 00:30:00,60,5,0,summer\n"
+                                        "2013-10-27 01:30:00,60,5,0,a\n"
+                                        "2013-10-27 02:30:00,60,5,0,winter\n"
+                                        "2013-10-27 01:30:00,60,5,0,b\n");
+  const auto made = Cli("make-archive " + Q("in.csv") + " " + Q("Oct13.iuf"));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const auto dumped = Cli("dump-archive " + Q("Oct13.iuf"));
+  ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+  EXPECT_EQ(dumped.out,
+            "{\"time\":1382830200,\"span\":60,\"kind\":5,\"cost\":0,\"text\":\"summer\"}\n"
+            "{\"time\":1382837400,\"span\":60,\"kind\":5,\"cost\":0,\"text\":\"a\"}\n"
+            "{\"time\":1382841000,\"span\":60,\"kind\":5,\"cost\":0,\"text\":\"winter\"}\n"
+            "{\"time\":1382837400,\"span\":60,\"kind\":5,\"cost\":0,\"text\":\"b\"}\n");
 }
 
 TEST_F(ArchiveCommands, MakeArchiveReplacesOnlyWithForce) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bill/bill.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,37 @@ TEST(BillParser, LinesThatFormNoTimeAreDroppedAndTheParseGoesOn) {
   // A usage line too short to name its month ends the bill like another
   // month's line would.
   EXPECT_EQ(Parse("Mon\nMon 01 Jul 13 10:30 15 dialup cheap 0.25\n")->GetLineCount(), 0);
+}
+
+TEST(BillParser, LineInTheRepeatedHourIsTheSameInstantWhateverLineCameBefore) {
+  // The clocks went back on these Sundays; 01:30 came twice. The line is the
+  // second, GMT, 01:30 (the later instant) after a summer-time line and
+  // after a winter-time line, whichever bill is read first.
+  const struct {
+    const char* year;
+    const char* day;
+    int64_t instant;
+  } cases[] = {
+      {"95", "22", 814325400},
+      {"13", "27", 1382837400},
+      {"17", "29", 1509240600},
+  };
+  for (const auto& c : cases) {
+    const std::string date = std::string(c.day) + " Oct " + c.year;
+    const std::string repeated = "Sun " + date + " 01:30 10 dialup cheap 0.10\n";
+    const std::string summer = "Sun " + date + " 00:30 10 dialup cheap 0.10\n";
+    const std::string winter = "Sun " + date + " 02:30 10 dialup cheap 0.10\n";
+    const std::string name = std::string("Oct") + c.year + ".mbf";
+    for (const auto& order : {std::vector<std::string>{summer, winter},
+                              std::vector<std::string>{winter, summer}}) {
+      for (const std::string& before : order) {
+        SCOPED_TRACE(before);
+        const auto bill = Parse(before + repeated, name);
+        ASSERT_EQ(bill->GetLineCount(), 2);
+        EXPECT_EQ(bill->GetLine(1)->m_time.GetTime(), c.instant);
+      }
+    }
+  }
 }
 
 TEST(BillParser, ItemisedCharges) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bill/calendar.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,67 @@ TEST(TimeFromFields, RepeatedConversionsOfOneMinuteStayExact) {
   tzset();
   EXPECT_EQ(a.GetTime() - utc.GetTime(), -3600);
   EXPECT_EQ(CTime::FromLocal(2013, 7, 3, 21, 10, 0), a);
+}
+
+TEST(TimeFromFields, FollowsAZoneChangedWithoutTzset) {
+  // As mktime did, conversions take up a changed TZ at once.
+  setenv("TZ", "UTC", 1);
+  const int64_t utc = CTime::FromLocal(2013, 7, 4, 21, 10, 0).GetTime();
+  setenv("TZ", "Europe/London", 1);
+  const int64_t london = CTime::FromLocal(2013, 7, 4, 21, 10, 0).GetTime();
+  tzset();
+  EXPECT_EQ(utc, 1372972200);
+  EXPECT_EQ(london, 1372972200 - 3600);
+}
+
+// The autumn change in the UK (22 October 1995, then the last Sunday of
+// October): 01:00 to 01:59 comes twice, first in summer time, then in GMT.
+struct AutumnChange {
+  int nYear, nDay;
+  int64_t laterInstant; // 01:30 GMT that day
+};
+constexpr AutumnChange kAutumnChanges[] = {
+    {1995, 22, 814325400},
+    {2013, 27, 1382837400},
+    {2017, 29, 1509240600},
+};
+
+TEST(TimeFromFields, RepeatedHourIsTheLaterInstantWhateverCameBefore) {
+  for (const AutumnChange& c : kAutumnChanges) {
+    SCOPED_TRACE(c.nYear);
+    // Conversions before it in summer time, in winter time, on the day of
+    // the change and on uniform days that the per-day cache serves; each
+    // is met both after a summer and after a winter one.
+    const int before[][3] = {{c.nDay, 0, 30}, {c.nDay, 3, 0}, {c.nDay - 1, 12, 0},
+                             {31, 12, 0},     {c.nDay, 0, 59}, {c.nDay, 2, 0}};
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < 6; ++i) {
+        const int* b = before[pass == 0 ? i : 5 - i];
+        CTime::FromLocal(c.nYear, 10, b[0], b[1], b[2], 0);
+        EXPECT_EQ(CTime::FromLocal(c.nYear, 10, c.nDay, 1, 30, 0).GetTime(), c.laterInstant)
+            << "after " << b[0] << " October " << b[1] << ":" << b[2];
+      }
+    }
+    // The whole repeated hour is the GMT one: 00:59 summer time to 01:00 GMT
+    // is an hour and a minute, 01:59 to 02:00 one minute.
+    const int64_t t0059 = CTime::FromLocal(c.nYear, 10, c.nDay, 0, 59, 0).GetTime();
+    const int64_t t0100 = CTime::FromLocal(c.nYear, 10, c.nDay, 1, 0, 0).GetTime();
+    const int64_t t0159 = CTime::FromLocal(c.nYear, 10, c.nDay, 1, 59, 0).GetTime();
+    const int64_t t0200 = CTime::FromLocal(c.nYear, 10, c.nDay, 2, 0, 0).GetTime();
+    EXPECT_EQ(t0100 - t0059, 3660);
+    EXPECT_EQ(t0200 - t0159, 60);
+    EXPECT_EQ(CTime(c.laterInstant).GetLocalTime().nHour, 1);
+  }
+}
+
+TEST(TimeFromFields, SkippedHourReadsWithTheOffsetFromBeforeTheChange) {
+  // 31 March 2013: 01:00 GMT became 02:00 summer time; 01:30 is read as GMT,
+  // which the clock shows as 02:30, after a summer or a winter conversion.
+  for (const int nHourBefore : {12, 0, 12, 0}) {
+    CTime::FromLocal(2013, 3, 31, nHourBefore, 0, 0);
+    EXPECT_EQ(CTime::FromLocal(2013, 3, 31, 1, 30, 0).GetTime(), 1364693400);
+    EXPECT_EQ(CTime::FromLocal(2013, 3, 31, 1, 30, 0), CTime::FromLocal(2013, 3, 31, 2, 30, 0));
+  }
 }
 
 TEST(DownloadDateText, UsesTheCLocaleFormat) {

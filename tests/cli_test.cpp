@@ -93,6 +93,23 @@ TEST_F(CliTest, MissingFilesAndBadNamesFailWithAMessage) {
   EXPECT_NE(r.err.find("Jul13.mbf"), std::string::npos) << r.err;
 }
 
+TEST_F(CliTest, BillNamesThatAreNotRegularFilesAreMissingFiles) {
+  // A FIFO called Jul13.mbf that nobody writes to, a folder and a device:
+  // the tool says neither file can be opened, at once. timeout turns a wait
+  // into a failure of its own (exit 124).
+  test::MakeFifo(m_dir.Path("Jul13.mbf"));
+  std::filesystem::create_directory(m_dir.Path("Aug13.mbf"));
+  std::filesystem::create_symlink("/dev/zero", m_dir.Path("Sep13.mbf"));
+  test::MakeFifo(m_dir.Path("Sep13.iuf"));
+  for (const char* name : {"Jul13.mbf", "Aug13.mbf", "Sep13.mbf", "Sep13.iuf"}) {
+    SCOPED_TRACE(name);
+    const auto r = RunCommand("timeout 20 " + Run("summary " + ShellQuote(m_dir.Path(name))));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("can be opened"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(CliTest, Summary) {
   auto r = RunCommand(Run("summary " WYN_TEST_DATA "/worked_example_Jul13.mbf"));
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/wynprint_doc.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,51 @@ TEST_F(Document, NeitherFileIsAFailedOpen) {
   // A folder of the right name is no bill either.
   std::filesystem::create_directory(m_dir.Path("Aug13.mbf"));
   EXPECT_FALSE(m_doc->OnOpenDocument(m_dir.Path("Aug13.mbf")));
+}
+
+TEST_F(Document, FilesThatAreNotRegularAreNotPresent) {
+  // A FIFO that nobody writes to, a folder or a device under a bill's name
+  // is no file: the open neither waits on it nor reads it.
+  namespace fs = std::filesystem;
+  const std::string text = test::ReadFile(WYN_TEST_DATA "/worked_example_Jul13.mbf");
+  enum class Kind { none, regular, fifo, folder, device };
+  const struct {
+    const char* name;
+    Kind text, archive;
+    bool bOpens;
+  } cases[] = {
+      {"FIFO text bill alone", Kind::fifo, Kind::none, false},
+      {"FIFO text bill, device archive", Kind::fifo, Kind::device, false},
+      {"folder text bill, FIFO archive", Kind::folder, Kind::fifo, false},
+      {"text bill beside a FIFO archive", Kind::regular, Kind::fifo, true},
+      {"text bill beside a device archive", Kind::regular, Kind::device, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string fifo;
+    for (const auto& [kind, name] : {std::pair{c.text, "Jul13.mbf"}, std::pair{c.archive, "Jul13.iuf"}}) {
+      const std::string path = dir.Path(name);
+      if (kind == Kind::regular)
+        test::WriteFile(path, text);
+      else if (kind == Kind::fifo)
+        test::MakeFifo(fifo = path);
+      else if (kind == Kind::folder)
+        fs::create_directory(path);
+      else if (kind == Kind::device)
+        fs::create_symlink("/dev/zero", path);
+    }
+    const bool bOpened = test::RunWithoutWaitingOnFifo(
+        fifo, [&] { return m_doc->OnOpenDocument(dir.Path("Jul13.mbf")); });
+    EXPECT_EQ(bOpened, c.bOpens);
+    const OpenResult& result = m_doc->GetOpenResult();
+    EXPECT_EQ(result.bTextPresent, c.text == Kind::regular);
+    EXPECT_FALSE(result.bArchivePresent);
+    if (c.bOpens) {
+      EXPECT_EQ(m_doc->m_pBill->GetLineCount(), 5);
+      EXPECT_FALSE(result.archiveLoaded.has_value());
+    }
+  }
 }
 
 TEST_F(Document, ExtensionOfOtherLengthShiftsTheBase) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The merge of archive lines into a bill exactly as its rule reads: each line
 // inserted in turn into the current lines at the place a binary search on
 // start time gives. Quadratic; the tests and the archive fuzz target hold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print loop and the view's job set-up, run on the recording printer.
 #include "view/print_loop.h"
 

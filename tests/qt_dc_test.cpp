@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt drawing surface: fonts that stand in for the program's faces, the
 // character-cell rule, placement, rotation, backgrounds, pens and fills,
 // checked on rendered pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wynprint-cli render: every report of a bill into traces, PDF, PNG and SVG
 // files, and its failures.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The connections list (CWynPrintView::PrintConnectionsHeader and
 // PrintConnections).
 #include <array>

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "reports/graph_frame.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,39 @@ TEST(GraphFrame, SegmentsAreTruncatedOneByOne) {
   EXPECT_EQ(fills[0].rect.top, -1730 + 394);
   EXPECT_EQ(fills[1].rect.bottom, -1730 + 394);
   EXPECT_EQ(fills[1].rect.top, -1730 + 394 + 888);
+}
+
+TEST(GraphFrame, NegativeCountsFromDamagedMonthsAreNoMinutes) {
+  // A negative span in an archive or a month total that wrapped gives
+  // negative minutes: neither scaled nor drawn, so no bar leaves the plot
+  // area between the axis (-1730) and the top line (-250).
+  const struct {
+    const char* name;
+    int cheap, peak, internet;
+    const char* top;                           // the grid's top label
+    std::vector<std::pair<int, int>> segments; // bottom, top of each fill
+  } cases[] = {
+      {"all negative", -50, -20, -5, "5", {}},
+      {"negative cheap", -10, 40, 0, "40", {{-1730, -250}}},
+      {"negative internet on top", 20, 30, -15, "50", {{-1730, -1138}, {-1138, -250}}},
+      {"wrapped month", INT_MIN, 25, 0, "25", {{-1730, -250}}},
+      {"wrapped internet", 1000000000, 0, INT_MIN, "1000000000", {{-1730, -250}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphColumns columns = Columns(12);
+    columns.cheap[6] = c.cheap;
+    columns.peak[6] = c.peak;
+    columns.internet[6] = c.internet;
+    const Trace trace = Draw(columns, GraphSettings(true));
+    EXPECT_EQ(GridLabels(trace).back(), c.top);
+    const Trace fills = Fills(trace);
+    ASSERT_EQ(fills.size(), c.segments.size());
+    for (size_t i = 0; i < fills.size(); ++i) {
+      EXPECT_EQ(fills[i].rect.bottom, c.segments[i].first) << i;
+      EXPECT_EQ(fills[i].rect.top, c.segments[i].second) << i;
+    }
+  }
 }
 
 TEST(GraphFrame, InternetDisabledIsNeitherCountedNorDrawn) {

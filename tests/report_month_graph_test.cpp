@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The month graph (CWynPrintView::PrintMonthGraph).
 #include <climits>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The invoice and receipt page (CWynPrintView::PrintTotalsPage).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the report tests: a document with a hand-made bill, one page
 // drawn on a recording surface, and look-ups in its trace.
 #pragma once

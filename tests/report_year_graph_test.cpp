@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The year graph (CWynPrintView::PrintYearGraph): twelve months read from the
 // month files of the bill folder.
 #include <climits>
@@ -106,6 +107,41 @@ TEST_F(YearGraph, NoMonthFilesGiveTwelveEmptyColumns) {
   }
   EXPECT_EQ(OneText(trace, "Graph of Connections for 2009").x, 1435);
   EXPECT_EQ(OneText(trace, "Month").y, -1855);
+}
+
+TEST_F(YearGraph, MonthFilesThatAreNotRegularAreAbsentMonths) {
+  // FIFOs nobody writes to, a folder and a device stand for months; only
+  // June's real bill is drawn, and no month file is waited on.
+  SetInternet(true);
+  CopyFixture("Jun09.mbf");
+  test::MakeFifo(m_folder + "/Mar09.mbf");
+  test::MakeFifo(m_folder + "/Apr09.iuf");
+  std::filesystem::create_directory(m_folder + "/Jul09.mbf");
+  std::filesystem::create_symlink("/dev/zero", m_folder + "/Aug09.iuf");
+  // Each FIFO in turn is the one a waiting open would be released from.
+  for (const char* fifo : {"/Mar09.mbf", "/Apr09.iuf"}) {
+    const Trace trace = test::RunWithoutWaitingOnFifo(m_folder + fifo, [this] { return Draw(); });
+    const Bars bars = BarsOf(trace);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars.begin()->first, 6);
+  }
+}
+
+TEST_F(YearGraph, NegativeMinutesOfADamagedArchiveDrawNoBar) {
+  // An archive line of a negative span gives April negative internet
+  // minutes: April shows no bar, and nothing is drawn off the page.
+  SetInternet(true);
+  CopyFixture("Mar09.mbf");
+  WriteArchive("Apr09.iuf", 2009, 4, {-600000});
+  const Trace trace = Draw();
+  const Bars bars = BarsOf(trace);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars.begin()->first, 3);
+  EXPECT_EQ(GridLabels(trace).back(), "100");
+  for (const TraceRecord& f : Fills(trace)) {
+    EXPECT_GE(f.rect.bottom, -1730);
+    EXPECT_LE(f.rect.top, -250);
+  }
 }
 
 // Month files present: Mar09 (60 cheap, 40 peak), Jun09 (10 cheap and 45

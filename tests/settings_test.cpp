@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/bill_settings.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,27 @@ TEST(Settings, EmptyProfileGivesEveryDefault) {
   EXPECT_EQ(s.m_timeZanIPStart, CTime::FromLocal(1995, 10, 6, 0, 0, 0));
   EXPECT_EQ(s.m_timeZanIPStart, EarliestZanIPStart());
   EXPECT_EQ(s.m_strColorNames[6], "ZANIP");
+}
+
+TEST(Settings, FileThatIsNotRegularIsAMissingProfile) {
+  // A FIFO nobody writes to, a folder and a device read as no file at all,
+  // and reading the FIFO does not wait for a writer.
+  test::TempDir dir;
+  test::MakeFifo(dir.Path("fifo.ini"));
+  std::filesystem::create_directory(dir.Path("folder.ini"));
+  for (const std::string& path :
+       {dir.Path("fifo.ini"), dir.Path("folder.ini"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const CBillSettings s = test::RunWithoutWaitingOnFifo(dir.Path("fifo.ini"), [&] {
+      CBillSettings settings;
+      settings.Load(path);
+      return settings;
+    });
+    EXPECT_EQ(s.m_strProfilePath, path);
+    EXPECT_EQ(s.m_strPath, Load("").m_strPath);
+    EXPECT_EQ(s.m_nMarkAverage, 1);
+    EXPECT_EQ(s.m_timeAutoLast, CTime::FromLocal(1990, 1, 1, 6, 0, 0));
+  }
 }
 
 TEST(Settings, SectionAndKeyNamesIgnoreCase) {

@@ -1,12 +1,18 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the tests: temporary folders, files, commands.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +74,28 @@ inline CommandResult RunCommand(const std::string& command) {
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.err = ReadFile(errPath);
   return result;
+}
+
+// Makes a FIFO at path that no process writes to.
+inline void MakeFifo(const std::string& path) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+}
+
+// Runs action, which reads from the writer-less FIFO fifoPath among others,
+// and returns its result. Should the action still wait after a few seconds
+// (an open or a read waiting for a writer), the test fails, and the FIFO is
+// opened and closed for writing once so that the waiting call returns and
+// the test ends instead of hanging.
+template <class Action> auto RunWithoutWaitingOnFifo(const std::string& fifoPath, Action action) {
+  auto result = std::async(std::launch::async, action);
+  for (int i = 0; result.wait_for(std::chrono::seconds(5)) == std::future_status::timeout; ++i) {
+    if (i == 0)
+      ADD_FAILURE() << "waited on the FIFO " << fifoPath;
+    const int fd = ::open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+      ::close(fd);
+  }
+  return result.get();
 }
 
 // Quotes text for the shell.

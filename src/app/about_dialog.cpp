@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/about_dialog.h"
 
 #include <QFontDatabase>
@@ -81,9 +82,9 @@ CDlgBillAbout::CDlgBillAbout(QWidget* pOwner)
   };
   m_pTitle = addText(kAboutTitle, 54, 11, 130, 8);
   m_pText[0] = addText(kAboutCopyright, 54, 22, 176, 8);
-  m_pText[1] = addText(kAboutAuthor, 54, 33, 140, 8);
-  m_pText[2] = addText(kAboutCredit1, 54, 43, 140, 8);
-  m_pText[3] = addText(kAboutCredit2, 54, 53, 150, 8);
+  m_pText[1] = addText(kAboutPurpose, 54, 33, 140, 8);
+  m_pText[2] = addText(kAboutReports, 54, 43, 140, 8);
+  m_pText[3] = addText(kAboutLicence, 54, 53, 150, 8);
 
   auto* pRule = new QFrame(this);
   pRule->setFrameShape(QFrame::Box);

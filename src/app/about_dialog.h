@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box: a fixed dialog laid out in dialog units, as its template
 // gives it, converted to pixels from the dialog font the way the desktop it
 // was designed on converts them.
@@ -31,12 +32,13 @@ struct DialogBaseUnits {
 // points stands in, or the desktop's sans serif font when it is missing.
 QFont AboutDialogFont(int nLogicalDpiY);
 
-// The five text lines, in the order of the template.
+// The five text lines, in the order of the template: the program and its
+// version, the copyright, what the program does, and its licence.
 constexpr const char* kAboutTitle = "WYN Print Version 2.1";
-constexpr const char* kAboutCopyright = "Copyright \u00a9 1996-2013 Quillfen Softworks Ltd";
-constexpr const char* kAboutAuthor = "Written by Petra Quillfen";
-constexpr const char* kAboutCredit1 = "Bill formats: Quillfen Forums team";
-constexpr const char* kAboutCredit2 = "Charts: Quillfen ChartKit team";
+constexpr const char* kAboutCopyright = "Copyright \u00a9 2026 The WYN Print authors";
+constexpr const char* kAboutPurpose = "Prints a month's bill and usage";
+constexpr const char* kAboutReports = "as invoice, list and graphs.";
+constexpr const char* kAboutLicence = "Free software under the MIT licence";
 
 class CDlgBillAbout : public QDialog {
   Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's command line: its whole tail, after the program name, is one
 // path. There are no options, so words such as "-platform" belong to the path
 // and never reach the toolkit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of the bill type with the desktop, per user, at every start:
 // the freedesktop.org equivalents of a file type with its open command.
 // Everything here is best effort: a failure is reported in the result and

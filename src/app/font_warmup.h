@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up speed: the font configuration (fontconfig's configuration files
 // and font caches) takes several milliseconds to load, and the first text of
 // the window needs it. Loading it on a helper thread while the toolkit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wynprint: opens the month's bill named by the whole command line, shows its
 // summary and prints its reports.
 #include <cstdio>

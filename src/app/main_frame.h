@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: a small fixed-size strip holding the view, with the Print
 // menu, the About command and Exit. It has no toolbar and no status bar.
 #pragma once

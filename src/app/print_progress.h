@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printing window shown while a job runs: the job's name, the printer,
 // its device and the page being printed, with a Cancel button.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view's window: paints the summary through the Qt drawing surface on
 // screen, at 0.1 mm per logical unit at the screen's logical dpi, with the
 // logical origin at the top-left of the client area.

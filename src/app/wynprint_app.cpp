@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/wynprint_app.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: start-up on the command-line path, the main window, the
 // About box and the print commands. Start-up runs in two steps so that a
 // path that opens nothing ends the program before any window system is

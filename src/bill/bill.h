@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bill of one month: its lines, the amounts of its text file, and the
 // calendar-based totals the reports print.
 #pragma once

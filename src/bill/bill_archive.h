@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The internet usage archive (.iuf): an object archive holding an array of
 // CBillLine records.
 #pragma once

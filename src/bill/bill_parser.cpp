@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bill/bill.h"
 
 #include <array>

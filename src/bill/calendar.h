@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calendar tables and rules shared by the bill, its parser and the reports.
 #pragma once
 

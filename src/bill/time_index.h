@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-time index CBill keeps while the text bill is parsed.
 #pragma once
 

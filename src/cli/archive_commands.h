@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usage archive commands of wynprint-cli: make-archive writes an archive
 // from a CSV table, dump-archive prints an archive's records.
 #pragma once

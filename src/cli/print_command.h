@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print command of wynprint-cli: runs one report of a bill as a print
 // job on the current printer through CUPS, as the desktop program's Print
 // menu does, without a window.

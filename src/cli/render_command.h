@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render command of wynprint-cli: prints reports of bills into PDF, PNG
 // or SVG files (through the Qt back end) or into drawing traces. One report
 // of one bill goes to one path (RenderReport); a batch is a list of those.

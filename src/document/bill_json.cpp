@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/bill_json.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JSON views of a bill and of the settings for scripts and other tools.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/wynprint_doc.h"
 
 #include "platform/file.h"

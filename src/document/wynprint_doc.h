@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document: turns the one path the program was started with into the
 // month's bill, and owns the settings every bill shares.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing surface every report and the summary draw through. Coordinates
 // are logical units of 0.1 mm once SetMapMode(MM_LOMETRIC) has run: x to the
 // right, y upward, the origin at the top-left of the printable area, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drawing surface that writes every drawing call as one line of text, in
 // call order, so that a page can be checked or compared without a printer.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object archives: the byte form in which the usage archive keeps an array of
 // objects. An element count is followed by object references; a reference
 // that introduces a new object may first describe the object's class (schema

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program keeps its texts as Windows-1252 bytes (the pound sign is 0xA3);
 // these convert at the edges where Unicode is needed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C run-time conversions the bill formats are defined by (atoi, atof,
 // sprintf), always in the classic "C" locale whatever the user's locale is.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/file.h"
 
 #include <algorithm>
@@ -15,16 +16,34 @@ namespace wyn {
 
 CReadFile::~CReadFile() { Close(); }
 
-bool CReadFile::Open(const std::string& path) {
-  Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+int OpenRegularFile(const std::string& path) {
+  // Opening a FIFO for reading waits for a writer, and opening a device can
+  // wait for the device: without O_NONBLOCK the open itself would hang. The
+  // type is checked on the opened descriptor, so nothing can swap the file
+  // between the check and the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0)
-    return false;
+    return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return false;
+    return -1;
   }
+  // Reads of a regular file block as usual (a network file system may make
+  // them wait).
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool CReadFile::Open(const std::string& path) {
+  Close();
+  const int fd = OpenRegularFile(path);
+  if (fd < 0)
+    return false;
   // Others may read but not write while we read: a read lease is refused with
   // EAGAIN exactly when some process holds the file open for writing. Any
   // other refusal (not our file, a file system without leases) tells us
@@ -72,6 +91,28 @@ uint64_t CReadFile::GetSize() const {
   if (::fstat(m_fd, &st) != 0)
     throw std::system_error(errno, std::generic_category(), "stat " + m_path);
   return static_cast<uint64_t>(st.st_size);
+}
+
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = OpenRegularFile(path);
+  if (fd < 0)
+    return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      bytes.clear();
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
 }
 
 bool ProbeReadable(const std::string& path) {

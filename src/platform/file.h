@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files the way the bill formats expect: opened for reading while no
 // other program has them open for writing, read in text mode or as bytes.
 // Writing files whole: a reader sees the old content or the new, never part.
@@ -13,9 +14,20 @@
 
 namespace wyn {
 
+// Opens path read-only when it is a regular file; -1 when it is missing,
+// unreadable, or a FIFO, a device, a directory or anything else that is not
+// a regular file. Never waits for a FIFO's writer or a device. The caller
+// owns the descriptor (close-on-exec, blocking reads).
+int OpenRegularFile(const std::string& path);
+
+// Reads the whole regular file at path into bytes; false (and bytes empty)
+// when OpenRegularFile refuses it or a read fails.
+bool ReadRegularFile(const std::string& path, std::string& bytes);
+
 // A file opened read-only. The open fails when the file is missing, is not a
-// regular file, or is at that moment open for writing by another process
-// (where the file system can tell: a read lease is refused then).
+// regular file (without waiting on a FIFO or a device), or is at that moment
+// open for writing by another process (where the file system can tell: a
+// read lease is refused then).
 class CReadFile {
 public:
   CReadFile() = default;

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "platform/profile.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "platform/file.h"
 
 namespace wyn {
 
@@ -43,12 +44,10 @@ std::string CProfile::Fold(std::string_view name) {
 void CProfile::LoadFile(const std::string& path) {
   m_path = path;
   m_values.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  std::string text;
+  if (!ReadRegularFile(path, text))
     return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  LoadText(text.str());
+  LoadText(text);
 }
 
 void CProfile::LoadText(std::string_view text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-user application profile: an INI file of [Section] headers and
 // key=value lines. Section and key names match without regard to case.
 #pragma once
@@ -16,7 +17,8 @@ public:
   // XDG_CONFIG_HOME is unset or not absolute).
   static std::string DefaultPath(std::string_view registryKey, std::string_view profileName);
 
-  // Reads the file; a missing or unreadable file gives an empty profile.
+  // Reads the file; a missing or unreadable file, or one that is not a
+  // regular file (a FIFO, a device, a directory), gives an empty profile.
   // Never writes.
   void LoadFile(const std::string& path);
   // Reads INI text directly.

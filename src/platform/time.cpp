@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/time.h"
 
 #include <array>
@@ -10,14 +11,14 @@ namespace wyn {
 
 namespace {
 
-// mktime re-reads the zone on every call and costs far more than the rest of
-// a bill line's parse, so conversions are cached by calendar day: a day
+// A conversion asks the zone several times and costs far more than the rest
+// of a bill line's parse, so conversions are cached by calendar day: a day
 // without a change of UTC offset is its midnight plus the wall-clock
-// seconds. Days with a change, and fields that roll into another day, go
-// through mktime itself.
+// seconds. Days with a change, and fields that roll into another day, are
+// converted one by one.
 struct DayEntry {
   int64_t key = -1;
-  bool bValid = false;    // mktime could convert the day's midnight
+  bool bValid = false;    // the day's midnight could be converted
   bool bUniform = false;  // one UTC offset from 00:00 to 23:59:59
   int64_t midnight = 0;
 };
@@ -29,8 +30,31 @@ struct DayCache {
 
 thread_local DayCache t_cache;
 
+// The zone's offset from UTC at t, in seconds east.
+bool OffsetAt(int64_t t, int64_t& offset) {
+  const std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm{};
+  if (localtime_r(&tt, &tm) == nullptr)
+    return false;
+  offset = tm.tm_gmtoff;
+  return true;
+}
+
+// Wall-clock fields to an instant, the same answer whatever was converted
+// before: mktime with tm_isdst = -1 settles a time that occurs twice by its
+// previous call's guess. A wall-clock time u (the fields read as UTC) means
+// u - offset for an offset the zone has at that instant; the offsets in force
+// a day either side and at u itself are the only candidates. When both sides
+// fit, the hour was repeated as the clocks went back: the later, standard-time
+// instant wins, as a clock that has just gone back reads. When none fits, the
+// clocks skipped the time going forward: the offset from before the change
+// applies, so 01:30 in a skipped hour from 01:00 reads as 02:30.
 bool MakeLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
                int64_t& result) {
+  // Anything later is refused by the range check; this keeps every step
+  // below far from overflowing.
+  if (nYear > 3001)
+    return false;
   std::tm tm{};
   tm.tm_year = nYear - 1900;
   tm.tm_mon = nMonth - 1;
@@ -38,13 +62,21 @@ bool MakeLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSec
   tm.tm_hour = nHour;
   tm.tm_min = nMinute;
   tm.tm_sec = nSecond;
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  // -1 is also a real time (1969-12-31 23:59:59 UTC), which is refused
-  // anyway.
-  if (t == static_cast<std::time_t>(-1))
+  const int64_t u = timegm(&tm);
+  int64_t before = 0, at = 0, after = 0;
+  if (!OffsetAt(u - 86400, before) || !OffsetAt(u, at) || !OffsetAt(u + 86400, after))
     return false;
-  result = t;
+  bool bFound = false;
+  for (const int64_t offset : {before, at, after}) {
+    int64_t actual = 0;
+    const int64_t t = u - offset;
+    if (OffsetAt(t, actual) && actual == offset && (!bFound || t > result)) {
+      result = t;
+      bFound = true;
+    }
+  }
+  if (!bFound)
+    result = u - before;
   return true;
 }
 
@@ -54,6 +86,8 @@ const DayEntry& LookUpDay(int nYear, int nMonth, int nDay) {
   if (cache.tz != (tz ? tz : "\x01")) {
     cache.tz = tz ? tz : "\x01";
     cache.entries.fill(DayEntry{});
+    // localtime_r need not look at TZ again by itself (mktime did).
+    tzset();
   }
   // A bill can name any year up to INT_MAX, so the key needs 64 bits.
   const int64_t key = (int64_t{nYear} * 13 + nMonth) * 32 + nDay;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Points in time and durations as the bill formats count them: 64-bit seconds
 // since 1970-01-01 00:00 UTC, broken down in the local time zone (TZ).
 #pragma once
@@ -45,7 +46,10 @@ public:
   constexpr explicit CTime(int64_t seconds) : m_seconds(seconds) {}
 
   // Local wall-clock fields, daylight saving decided by the zone's rules for
-  // that moment. Requires year >= 1900, month 1..12, day 1..31, hour 0..23,
+  // that moment. A time that occurs twice (the hour repeated when the clocks
+  // go back) is the later, standard-time instant; a time the clocks skipped
+  // going forward is read with the offset from before the change. The answer
+  // never depends on earlier conversions. Requires year >= 1900, month 1..12, day 1..31, hour 0..23,
   // minute and second 0..59; a day beyond the month rolls over (31 April is
   // 1 May). Throws CTimeError for fields out of range and for results before
   // 1970-01-01 00:00 UTC or after kMaxSeconds.

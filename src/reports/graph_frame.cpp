@@ -37,9 +37,8 @@ void TransparentText(CDC* pDC, int x, int y, const std::string& text) {
 
 // A segment's height is computed in single precision, divided first, as the
 // chart has always drawn it. Minutes from a damaged month file can be
-// negative or absurdly large; the height is kept within ten kilometres of
-// page so that the conversion and the sums of the three segments stay
-// defined.
+// absurdly large; the height is kept within ten kilometres of page so that
+// the conversion and the sums of the three segments stay defined.
 int SegmentHeight(int nMinutes, int64_t step, int ystep) {
   const float h = static_cast<float>(nMinutes) / static_cast<float>(step) *
                   static_cast<float>(ystep);
@@ -91,12 +90,17 @@ void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
   const CBrush brushInternet(settings.m_clrZanIP);
 
   const GraphGeometry g = ComputeGraphGeometry(rect, N);
+  // A damaged month file can give negative minutes (a negative span, a
+  // month total that wrapped). Stacked as they are, they would reach below
+  // the axis, off the page, and drag the segments above them along; they are
+  // scaled and drawn as no minutes instead.
+  const auto minutes = [](int n) { return std::max(n, 0); };
   // Sums in 64 bits: minutes from a damaged file must not overflow them.
   int64_t nMax = 0;
   for (int i = 0; i < N; ++i) {
-    int64_t total = static_cast<int64_t>(columns.cheap[i]) + columns.peak[i];
+    int64_t total = static_cast<int64_t>(minutes(columns.cheap[i])) + minutes(columns.peak[i]);
     if (bInternet)
-      total += columns.internet[i];
+      total += minutes(columns.internet[i]);
     nMax = std::max(nMax, total);
   }
   const int64_t step = GraphScaleStep(nMax);
@@ -153,9 +157,9 @@ void DrawGraphFrame(CDC* pDC, const CRect& rect, const GraphColumns& columns,
   for (int i = 0; i < N; ++i) {
     const int left = i == 0 ? g.x0 + k.nFirstBarGap : g.x0 + i * g.colw;
     const int right = g.x0 + (i + 1) * g.colw;
-    const int hc = SegmentHeight(columns.cheap[i], step, g.ystep);
-    const int hp = SegmentHeight(columns.peak[i], step, g.ystep);
-    const int hn = SegmentHeight(columns.internet[i], step, g.ystep);
+    const int hc = SegmentHeight(minutes(columns.cheap[i]), step, g.ystep);
+    const int hp = SegmentHeight(minutes(columns.peak[i]), step, g.ystep);
+    const int hn = SegmentHeight(minutes(columns.internet[i]), step, g.ystep);
     const auto fill = [&](int yFrom, int h, const CBrush& brush) {
       if (h != 0)
         pDC->FillRect(CRect{left, yFrom + h, right, yFrom}, &brush);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/bill_settings.h"
 
 #include <climits>

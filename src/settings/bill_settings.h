@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's settings, read once from the profile "ZAN"/"Billing" and never
 // written.
 #pragma once

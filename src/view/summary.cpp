@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/summary.h"
 
 #include "bill/bill.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of the on-screen summary of a bill, as the view paints them.
 #pragma once
 

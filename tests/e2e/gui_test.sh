@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The desktop program as a person uses it, under a private X server: the
 # silent exit, the settings failure message, the main window and its size,
 # the menus by keyboard and mouse, the About box, the keys that do nothing,

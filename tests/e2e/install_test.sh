@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installation as a packager does it: cmake --install into a fresh prefix
 # puts the two programs, the desktop entry, the bill type, the icons and the
 # manual pages in place, and cpack builds a Debian package holding them.
@@ -17,7 +18,8 @@ cmake --install "$BUILD" --prefix "$prefix" >"$E2E_TMP/install.log"
 for file in bin/wynprint bin/wynprint-cli share/applications/wynprint.desktop \
   share/mime/packages/wynprint.xml share/icons/hicolor/48x48/apps/wynprint.png \
   share/icons/hicolor/256x256/apps/wynprint.png share/icons/hicolor/scalable/apps/wynprint.svg \
-  share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz lib/wynprint/wynprint-cli-qt.so; do
+  share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz lib/wynprint/modules/wynprint-cli-qt.so \
+  share/doc/wynprint/copyright share/doc/wynprint/changelog.gz; do
   check "installed $file" test -s "$prefix/$file"
 done
 # The installed wynprint-cli finds its Qt part in the library folder.
@@ -57,11 +59,24 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     listing=$(dpkg-deb -c "$deb")
     for file in usr/bin/wynprint usr/bin/wynprint-cli usr/share/applications/wynprint.desktop \
       usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz \
-      usr/lib/wynprint/wynprint-cli-qt.so; do
+      usr/lib/wynprint/modules/wynprint-cli-qt.so; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done
     check "package depends on Qt and CUPS" bash -c \
       "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q libcups2"
+    for file in usr/share/doc/wynprint/copyright usr/share/doc/wynprint/changelog.gz; do
+      check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
+    done
+    # What Debian checks before it takes a package: no error and no warning
+    # (information and pedantic notes are allowed). The report is kept.
+    if command -v lintian >/dev/null; then
+      lintian --allow-root --tag-display-limit 0 "$deb" >"$E2E_OUT/lintian.txt" 2>&1 || true
+      cat "$E2E_OUT/lintian.txt"
+      check "lintian reports no error or warning" bash -c "! grep -qE '^[EW]: ' '$E2E_OUT/lintian.txt'"
+      check "lintian ran" bash -c "! grep -qiE '^(error|fatal|internal error)' '$E2E_OUT/lintian.txt'"
+    else
+      check "lintian is installed (scripts/install-deps.sh)" false
+    fi
   fi
 fi
 e2e_finish

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the end-to-end tests: a private X server (Xvfb), a private CUPS
 # scheduler in a temporary folder, and a user home of the test's own. Nothing
 # of the machine's own X or CUPS set-up is read or changed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a July 2013 bill text with COUNT cheap one-minute calls, seven
 minutes apart, for the end-to-end tests: make_bill.py COUNT OUT.mbf"""
 import datetime

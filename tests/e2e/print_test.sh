@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Printing as a person does it, through a real CUPS scheduler of the test's
 # own: every report from the Print menu, what reached the queue (pages,
 # orientation, texts), Cancel in the middle of a long job, a printer that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/qt/cups_library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libcups, loaded when the program first prints rather than when it starts:
 // the library and all it brings along (TLS, Kerberos, service discovery)
 // take longer to load than the window takes to appear, and only printing

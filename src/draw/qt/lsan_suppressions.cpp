@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Under LeakSanitizer (the asan build): what the system's font configuration
 // and message bus libraries allocate once and keep for the life of the
 // process (Qt opens both on a desktop) is not a leak of ours. Linked into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/qt/printer_target.h"
 
 #include <cmath>

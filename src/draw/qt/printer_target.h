@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing on the current printer through CUPS, with no print dialog. The
 // pages are drawn by the Qt back end into a PDF (at the printer's paper size
 // and margins, in the job's orientation) and handed to CUPS as one document

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/qt/qt_dc.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing surface over a QPainter: the reports' 0.1 mm logical units,
 // y upward, onto any Qt paint device (PDF writer, image, SVG generator,
 // printer, widget). Needs a QGuiApplication.

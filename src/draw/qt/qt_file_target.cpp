@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/qt/qt_file_target.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Print targets that write the pages of a job to files: one PDF document,
 // or one PNG image or SVG drawing per page.
 #pragma once
