@@ -177,6 +177,10 @@ TEST_F(CliTest, AsANewUserTriesIt) {
   std::filesystem::copy_file(WYN_SOURCE_DIR "/examples/Aug13.iuf", m_dir.Path("Aug13.iuf"));
   TempDir empty;
   test::WriteFile(empty.Path("billing.ini"), "[File]\nPath=" + empty.Get().string() + "\n");
+  // A text bill that is there but cannot be read (root reads any file, so a
+  // folder stands in for it), beside a readable archive.
+  std::filesystem::create_directory(m_dir.Path("Sep13.mbf"));
+  std::filesystem::copy_file(WYN_SOURCE_DIR "/examples/Sep13.iuf", m_dir.Path("Sep13.iuf"));
   const std::string settings = ShellQuote(m_settings);
   struct Case {
     const char* name;
@@ -205,6 +209,9 @@ TEST_F(CliTest, AsANewUserTriesIt) {
        "warning: " + m_dir.Path("Jul13.txt") + " names neither a .mbf nor a .iuf file; read " +
            m_dir.Path("Jul13.mbf") + "\n",
        "\"nickname\""},
+      {"TextBillUnreadable", "--settings " + settings + " totals " + ShellQuote(m_dir.Path("Sep13.iuf")), 0,
+       "warning: " + m_dir.Path("Sep13.mbf") + ": not a regular file; the bill shows only what the archive holds\n",
+       "September 2013"},
       {"TextWithNothingOfABill", "--settings " + settings + " summary " + ShellQuote(m_dir.Path("Aug13.mbf")), 0,
        "warning: " + m_dir.Path("Aug13.mbf") + ": no line or amount of a bill was recognised", "Bill:"},
       {"YearGraphFindsNoMonth",
