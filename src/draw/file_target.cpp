@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "draw/file_target.h"
 
+#include <system_error>
+
 #include "platform/crt.h"
 
 namespace wyn {
@@ -59,6 +61,34 @@ std::vector<std::string> CPageFiles::Commit(unsigned nPages, std::string* pFaile
   pFailed->clear();
   m_files.clear();
   return written;
+}
+
+CFileTarget::CFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
+    : m_strPath(std::move(strPath)), m_format(format), m_paper(paper), m_nDpi(nDpi) {}
+
+PageExtent CFileTarget::PrintableArea(int nOrientation) const {
+  const PageExtent p = m_paper.printable;
+  return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
+}
+
+PageExtent CFileTarget::PaperExtent() const {
+  const PageExtent p = m_paper.paper;
+  return m_nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
+}
+
+std::string CFileTarget::DocumentTitle() const {
+  return m_info.strTitle.empty() ? m_strJobName : m_info.strTitle;
+}
+
+bool CFileTarget::CommitPageFiles() {
+  std::string strFailed;
+  try {
+    m_files = m_pageFiles.Commit(m_nPagesStarted, &strFailed);
+  } catch (const std::system_error& e) {
+    m_strError = strFailed + ": " + e.code().message();
+    return false;
+  }
+  return true;
 }
 
 } // namespace wyn

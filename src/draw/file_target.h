@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/paper.h"
 #include "draw/print_target.h"
 #include "platform/file.h"
 
@@ -34,19 +35,6 @@ bool PageFormatFromPath(const std::string& strPath, PageFormat* pFormat);
 // strPath is kept and "-N" put before it (out.png gives out-1.png, out-2.png).
 std::string PagePath(const std::string& strPath, unsigned nPage);
 
-// A print target that writes a job's pages to files: one PDF document, or
-// one file per page (see PagePath).
-class CFileTarget : public PrintTarget {
-public:
-  // Title and embedded file of the PDF the next job writes (PDF only; a
-  // page drawing may take the title alone).
-  virtual void SetDocumentInfo(PdfDocumentInfo info) = 0;
-  // The files the last job wrote, in page order.
-  virtual const std::vector<std::string>& GetFilesWritten() const = 0;
-  // Why the device refused or failed, for the last job: "PATH: REASON".
-  virtual const std::string& GetError() const = 0;
-};
-
 // The pages of a PNG or SVG job, each complete in a temporary file beside
 // the target until the job ends; they are named and renamed together, and a
 // job of one page is exactly the file named. Errors throw std::system_error
@@ -68,6 +56,51 @@ public:
 private:
   std::string m_strPath;
   std::vector<std::unique_ptr<CAtomicFile>> m_files;
+};
+
+// A print target that writes a job's pages to files: one PDF document, or
+// one file per page (see PagePath). It holds what every back end's file
+// target shares; a back end draws the pages.
+class CFileTarget : public PrintTarget {
+public:
+  // strPath is the PDF file, or the pattern of the page files (see
+  // PagePath). nDpi is the resolution of PNG pages.
+  CFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi);
+
+  bool HasPrinter() const override { return true; }
+  void SetOrientation(int nOrientation) override { m_nOrientation = nOrientation; }
+  int GetOrientation() const override { return m_nOrientation; }
+  PageExtent PrintableArea(int nOrientation) const override;
+  bool CreateDC() override { return true; }
+
+  // Title and embedded file of the PDF the next job writes (PDF only; a
+  // page drawing may take the title alone).
+  void SetDocumentInfo(PdfDocumentInfo info) { m_info = std::move(info); }
+  // The files the last job wrote, in page order.
+  const std::vector<std::string>& GetFilesWritten() const { return m_files; }
+  // Why the device refused or failed, for the last job: "PATH: REASON".
+  const std::string& GetError() const { return m_strError; }
+
+protected:
+  // The sheet in the job's orientation.
+  PageExtent PaperExtent() const;
+  // The document's title: the one set, else the job's name.
+  std::string DocumentTitle() const;
+  // Names and renames the pages of a page-file job into place (m_files);
+  // false with m_strError set when that fails.
+  bool CommitPageFiles();
+
+  std::string m_strPath;
+  PageFormat m_format;
+  PaperSize m_paper;
+  int m_nDpi;
+  int m_nOrientation = DMORIENT_PORTRAIT;
+  std::string m_strJobName;
+  PdfDocumentInfo m_info;
+  unsigned m_nPagesStarted = 0;
+  std::vector<std::string> m_files;
+  std::string m_strError;
+  CPageFiles m_pageFiles;
 };
 
 } // namespace wyn

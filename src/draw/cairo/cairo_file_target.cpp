@@ -209,7 +209,6 @@ struct CCairoFileTarget::Impl {
   cairo_t* pCairo = nullptr;
   std::unique_ptr<CAtomicFile> pdfFile;
   std::string pdfBytes;
-  CPageFiles pageFiles;
 
   void DestroyDrawing() {
     dc.Detach();
@@ -224,22 +223,11 @@ struct CCairoFileTarget::Impl {
 };
 
 CCairoFileTarget::CCairoFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
-    : m_strPath(std::move(strPath)), m_format(format), m_paper(paper), m_nDpi(nDpi),
-      m_pImpl(std::make_unique<Impl>()) {}
+    : CFileTarget(std::move(strPath), format, paper, nDpi), m_pImpl(std::make_unique<Impl>()) {}
 
 CCairoFileTarget::~CCairoFileTarget() {
   if (m_pImpl->pCairo || m_pImpl->pdfFile)
     AbortJob();
-}
-
-PageExtent CCairoFileTarget::PrintableArea(int nOrientation) const {
-  const PageExtent p = m_paper.printable;
-  return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
-}
-
-PageExtent CCairoFileTarget::PaperExtent() const {
-  const PageExtent p = m_paper.paper;
-  return m_nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
 }
 
 CDC* CCairoFileTarget::GetDC() { return &m_pImpl->dc; }
@@ -259,7 +247,7 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
     if (m_format == PageFormat::pdf)
       d.pdfFile = std::make_unique<CAtomicFile>(m_strPath);
     else
-      d.pageFiles.Start(m_strPath);
+      m_pageFiles.Start(m_strPath);
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
     return false;
@@ -271,7 +259,7 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   const PageExtent paper = PaperExtent();
   d.pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &d.pdfBytes, paper.cx * 72.0 / 254.0,
                                                    paper.cy * 72.0 / 254.0);
-  const std::string title = m_info.strTitle.empty() ? m_strJobName : m_info.strTitle;
+  const std::string title = DocumentTitle();
   cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
   cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_CREATE_DATE, PdfDateNow().c_str());
@@ -338,7 +326,7 @@ bool CCairoFileTarget::EndPage() {
         EncodePng(cairo_image_surface_get_data(d.pSurface), cairo_image_surface_get_width(d.pSurface),
                   cairo_image_surface_get_height(d.pSurface), cairo_image_surface_get_stride(d.pSurface), m_nDpi);
     d.DestroyDrawing();
-    d.pageFiles.WritePage(m_nPagesStarted, png.data(), png.size());
+    m_pageFiles.WritePage(m_nPagesStarted, png.data(), png.size());
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
     d.DestroyDrawing();
@@ -346,17 +334,6 @@ bool CCairoFileTarget::EndPage() {
   } catch (const std::runtime_error& e) {
     m_strError = m_strPath + ": " + e.what();
     d.DestroyDrawing();
-    return false;
-  }
-  return true;
-}
-
-bool CCairoFileTarget::CommitPageFiles() {
-  std::string strFailed;
-  try {
-    m_files = m_pImpl->pageFiles.Commit(m_nPagesStarted, &strFailed);
-  } catch (const std::system_error& e) {
-    m_strError = strFailed + ": " + e.code().message();
     return false;
   }
   return true;
@@ -406,7 +383,7 @@ void CCairoFileTarget::DropJob() {
   d.DestroyDrawing();
   d.pdfFile.reset();
   d.pdfBytes.clear();
-  d.pageFiles.Clear();
+  m_pageFiles.Clear();
 }
 
 void CCairoFileTarget::AbortJob() {

@@ -36,7 +36,6 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 struct CQtFileTarget::Impl {
   // Pages of a PNG or SVG job, each complete in a temporary file beside the
   // target until the job ends; they are named and renamed together.
-  CPageFiles pageFiles;
   CQtDC dc;
   QPainter painter;
   std::unique_ptr<QSaveFile> pdfFile;
@@ -47,26 +46,11 @@ struct CQtFileTarget::Impl {
 };
 
 CQtFileTarget::CQtFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
-    : m_strPath(std::move(strPath)), m_format(format), m_paper(paper), m_nDpi(nDpi),
-      m_pImpl(std::make_unique<Impl>()) {}
+    : CFileTarget(std::move(strPath), format, paper, nDpi), m_pImpl(std::make_unique<Impl>()) {}
 
 CQtFileTarget::~CQtFileTarget() {
   if (m_pImpl->painter.isActive())
     AbortJob();
-}
-
-PageExtent CQtFileTarget::PrintableArea(int nOrientation) const {
-  const PageExtent p = m_paper.printable;
-  return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
-}
-
-std::string CQtFileTarget::DocumentTitle() const {
-  return m_info.strTitle.empty() ? m_strJobName : m_info.strTitle;
-}
-
-PageExtent CQtFileTarget::PaperExtent() const {
-  const PageExtent p = m_paper.paper;
-  return m_nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
 }
 
 CDC* CQtFileTarget::GetDC() { return &m_pImpl->dc; }
@@ -113,7 +97,7 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
   // Page files are written one by one into the target's folder: a first
   // temporary file there shows that the folder takes them.
   try {
-    m_pImpl->pageFiles.Start(m_strPath);
+    m_pageFiles.Start(m_strPath);
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
     return false;
@@ -196,7 +180,7 @@ bool CQtFileTarget::EndPage() {
     } else {
       bytes = d.svgBuffer.data();
     }
-    d.pageFiles.WritePage(m_nPagesStarted, bytes.constData(), static_cast<size_t>(bytes.size()));
+    m_pageFiles.WritePage(m_nPagesStarted, bytes.constData(), static_cast<size_t>(bytes.size()));
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
     d.image = QImage();
@@ -205,17 +189,6 @@ bool CQtFileTarget::EndPage() {
   }
   d.image = QImage();
   d.svg.reset();
-  return true;
-}
-
-bool CQtFileTarget::CommitPageFiles() {
-  std::string strFailed;
-  try {
-    m_files = m_pImpl->pageFiles.Commit(m_nPagesStarted, &strFailed);
-  } catch (const std::system_error& e) {
-    m_strError = strFailed + ": " + e.code().message();
-    return false;
-  }
   return true;
 }
 
@@ -252,7 +225,7 @@ void CQtFileTarget::AbortJob() {
   }
   d.svg.reset();
   d.image = QImage();
-  d.pageFiles.Clear();
+  m_pageFiles.Clear();
   // A job that did not finish leaves no partial output behind.
   for (const std::string& file : m_files)
     QFile::remove(ToQString(file));
