@@ -24,12 +24,22 @@ constexpr unsigned TA_LEFT = 0;
 constexpr unsigned TA_TOP = 0;
 constexpr unsigned TA_RIGHT = 2;
 constexpr unsigned TA_CENTER = 6;
+constexpr unsigned TA_BOTTOM = 8;
+constexpr unsigned TA_BASELINE = 24;
+// The horizontal and the vertical part of an alignment.
+constexpr unsigned TA_HORIZONTAL_MASK = 6;
+constexpr unsigned TA_VERTICAL_MASK = 24;
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
 constexpr int PS_SOLID = 0;
 constexpr int PS_DOT = 2;
+// A dotted pen's dots and the gaps between them, in logical units, in every
+// back end: short enough to read as dots at any resolution, long enough to
+// survive a 150 dpi raster.
+constexpr double kDotLength = 2.0;
+constexpr double kDotGap = 3.0;
 
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;

@@ -19,16 +19,6 @@ namespace wyn {
 
 namespace {
 
-constexpr unsigned kAlignHorizontal = 6; // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6
-constexpr unsigned kAlignVertical = 24;  // TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24
-constexpr unsigned kAlignBottom = 8;
-constexpr unsigned kAlignBaseline = 24;
-
-// Dots of a dotted pen, in logical units: short enough to read as dots at
-// any resolution, long enough to survive a 150 dpi raster.
-constexpr double kDotLength = 2.0;
-constexpr double kDotGap = 3.0;
-
 // C0 and C1 controls (the code page's undefined bytes map to C1): no glyph.
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
@@ -266,14 +256,14 @@ void CQtDC::DoText(int x, int y, std::string_view text, const LOGFONT& lf, unsig
   // Offsets of the cell's top-left from the reference point, in the text's
   // own direction.
   double dx = 0;
-  if ((align & kAlignHorizontal) == TA_CENTER)
+  if ((align & TA_HORIZONTAL_MASK) == TA_CENTER)
     dx = -width / 2;
-  else if ((align & kAlignHorizontal) == TA_RIGHT)
+  else if ((align & TA_HORIZONTAL_MASK) == TA_RIGHT)
     dx = -width;
   double dy = 0;
-  if ((align & kAlignVertical) == kAlignBaseline)
+  if ((align & TA_VERTICAL_MASK) == TA_BASELINE)
     dy = -sized.dAscentPx;
-  else if ((align & kAlignVertical) == kAlignBottom)
+  else if ((align & TA_VERTICAL_MASK) == TA_BOTTOM)
     dy = -sized.dCellPx;
 
   const QPointF reference = ToDevice(x, y);
