@@ -328,10 +328,15 @@ int RunRender(const RenderOptions& options) {
       bAllRendered = false;
       continue;
     }
-    // Taken before any report is drawn: what `dump` prints for this bill.
-    const std::string strJson =
-        options.bAttachment ? BillJsonText(strBill, pDoc->GetOpenResult(), *pDoc->m_pBill) : std::string();
+    // Taken before any report is drawn: what `dump` prints for this bill,
+    // which PDF files carry (the other formats have no place for it).
+    std::string strJson;
+    bool bJsonTaken = false;
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
+      if (options.bAttachment && !bJsonTaken && RenderFormatOfPath(output.strPath) == "pdf") {
+        strJson = BillJsonText(strBill, pDoc->GetOpenResult(), *pDoc->m_pBill);
+        bJsonTaken = true;
+      }
       if (output.strPath != "-" && !planned.insert(output.strPath).second) {
         std::cerr << "wynprint-cli: " << output.strPath << ": written already for another bill; "
                   << strBill << " is not rendered there\n";

@@ -12,6 +12,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include "draw/cairo/font_match_cache.h"
 #include "platform/cp1252.h"
 
 namespace wyn {
@@ -64,6 +65,41 @@ std::string SfntTable(FT_Face face, FT_ULong tag) {
   if (FT_Load_Sfnt_Table(face, tag, 0, reinterpret_cast<FT_Byte*>(table.data()), &length) != 0)
     return {};
   return table;
+}
+
+// The matches of the process, kept between runs.
+CFontMatchCache& FontMatches() {
+  static CFontMatchCache cache(DefaultFontMatchCachePath());
+  return cache;
+}
+
+// The font file fontconfig matches to a logical font (none when it has no
+// font at all); strKey names the logical font's face in the cache.
+MatchedFont MatchFont(const LOGFONT& lf, const std::string& strKey) {
+  if (std::optional<MatchedFont> cached = FontMatches().Find(strKey))
+    return *cached;
+  FcPattern* pPattern = FcPatternCreate();
+  FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(lf.lfFaceName.c_str()));
+  if (const char* szGeneric = GenericFamilyOf(lf.lfPitchAndFamily))
+    FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(szGeneric));
+  const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp(lf.lfWeight, 1, 1000);
+  FcPatternAddInteger(pPattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pPattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+  FcDefaultSubstitute(pPattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result);
+  FcPatternDestroy(pPattern);
+  MatchedFont font;
+  FcChar8* szFile = nullptr;
+  if (pMatch && FcPatternGetString(pMatch, FC_FILE, 0, &szFile) == FcResultMatch) {
+    font.strFile = reinterpret_cast<const char*>(szFile);
+    FcPatternGetInteger(pMatch, FC_INDEX, 0, &font.nIndex);
+    FontMatches().Remember(strKey, font);
+  }
+  if (pMatch)
+    FcPatternDestroy(pMatch);
+  return font;
 }
 
 } // namespace
@@ -205,33 +241,16 @@ CCairoDC::Face& CCairoDC::FaceOf(const LOGFONT& lf) {
     return *it->second;
 
   auto face = std::make_unique<Face>();
-  FcPattern* pPattern = FcPatternCreate();
-  FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(lf.lfFaceName.c_str()));
-  if (const char* szGeneric = GenericFamilyOf(lf.lfPitchAndFamily))
-    FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(szGeneric));
-  const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp(lf.lfWeight, 1, 1000);
-  FcPatternAddInteger(pPattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pPattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
-  FcDefaultSubstitute(pPattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result);
-  FcPatternDestroy(pPattern);
-
+  const MatchedFont font = MatchFont(lf, key);
   // The face is the matched file alone: the settings fontconfig would add
   // (hinting, embolden) are not for printed text laid out in design units.
   FcPattern* pExact = FcPatternCreate();
-  FcChar8* szFile = nullptr;
-  int nIndex = 0;
-  if (pMatch && FcPatternGetString(pMatch, FC_FILE, 0, &szFile) == FcResultMatch) {
-    face->strFile = reinterpret_cast<const char*>(szFile);
-    FcPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex);
-    FcPatternAddString(pExact, FC_FILE, szFile);
-    FcPatternAddInteger(pExact, FC_INDEX, nIndex);
+  if (!font.strFile.empty()) {
+    face->strFile = font.strFile;
+    FcPatternAddString(pExact, FC_FILE, reinterpret_cast<const FcChar8*>(font.strFile.c_str()));
+    FcPatternAddInteger(pExact, FC_INDEX, font.nIndex);
   }
   FcPatternAddBool(pExact, FC_HINTING, FcFalse);
-  if (pMatch)
-    FcPatternDestroy(pMatch);
   face->pFace = cairo_ft_font_face_create_for_pattern(pExact);
   FcPatternDestroy(pExact);
 
