@@ -134,7 +134,8 @@ int FormatNumberFast(char* s, size_t maxlen, const char* format, va_list ap) {
   const Conversion conversion = ConversionOf(format, &precision);
   if (conversion == Conversion::none)
     return -1;
-  char text[128];
+  // Room for any double in full at the precisions cairo asks for.
+  char text[512];
   if (conversion == Conversion::integer) {
     const auto end = std::to_chars(text, text + sizeof text, va_arg(ap, int)).ptr;
     return Deliver(s, maxlen, text, static_cast<size_t>(end - text));

@@ -39,10 +39,9 @@ json MoneyJson(float value) {
 
 std::string MoneyJsonText(float value) {
   // The "%.9g" text (to_chars with a precision prints as printf does) is an
-  // integer, which Json prints without its sign when it is zero, or a
-  // fraction without an exponent, whose nine digits at most are the shortest
-  // that give the value back, as Json prints a double. The rest (not finite,
-  // an exponent) take the general way.
+  // integer, which Json reads as one and prints without its sign when it is
+  // zero, or a number Json reads as a double and prints its own way (not
+  // always in the fewest digits), done here without reading the text.
   if (std::isfinite(value)) {
     char digits[32];
     const auto end =
@@ -50,8 +49,12 @@ std::string MoneyJsonText(float value) {
     const std::string_view text(digits, static_cast<size_t>(end - digits));
     if (text == "-0")
       return "0";
-    if (text.find('e') == std::string_view::npos)
+    if (text.find_first_of(".e") == std::string_view::npos)
       return std::string(text);
+    double number = 0;
+    const auto [parsed, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec == std::errc() && parsed == text.data() + text.size())
+      return json(number).dump();
   }
   return MoneyJson(value).dump();
 }

@@ -263,7 +263,9 @@ void CFontMatchCache::Remember(const std::string& strKey, const MatchedFont& fon
   const std::lock_guard<std::mutex> lock(m_mutex);
   if (m_strPath.empty() || font.strFile.empty() || font.strFile[0] != '/' || font.nIndex < 0)
     return;
-  m_bLoaded = true;
+  // The matches kept stay while they hold.
+  if (!m_bLoaded)
+    Load();
   std::vector<std::string> state = ConfigurationState();
   if (state != m_state) {
     m_state = std::move(state);
