@@ -69,7 +69,7 @@ int RunDump(const std::string& settingsPath, const std::string& path) {
   const auto doc = OpenDocumentOrSay(settingsPath, path);
   if (!doc)
     return kExitFailure;
-  std::cout << BillJson(path, doc->GetOpenResult(), *doc->m_pBill).dump(2) << "\n";
+  std::cout << BillJsonText(path, doc->GetOpenResult(), *doc->m_pBill);
   return 0;
 }
 

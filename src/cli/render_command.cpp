@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -252,7 +253,7 @@ std::vector<RenderOutput> PlanRenderOutputs(const RenderOptions& options,
 }
 
 bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::string& strOutPath,
-                  const RenderOptions& options, const std::string& strAttachment) {
+                  const RenderOptions& options, const std::shared_future<std::string>& attachment) {
   CWynPrintView view(&doc);
   const std::string format = RenderFormatOfPath(strOutPath);
   if (format == "trace")
@@ -265,9 +266,15 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
   }
   PdfDocumentInfo info;
   info.strTitle = Cp1252ToUtf8(ReportTitle(kind, *doc.m_pBill));
-  if (!strAttachment.empty()) {
+  if (attachment.valid()) {
     info.strAttachmentName = BillBaseName(doc.GetPathName()) + ".json";
-    info.strAttachment = strAttachment;
+    info.attachmentSource = [attachment] {
+      try {
+        return attachment.get();
+      } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("the bill could not be put into the PDF: ") + e.what());
+      }
+    };
     info.strAttachmentType = "application/json";
   }
   std::unique_ptr<CFileTarget> target;
@@ -282,7 +289,7 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
   }
   return RenderPages(*target, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
 #else
-  (void)strAttachment;
+  (void)attachment;
   std::cerr << "wynprint-cli: " << strOutPath << ": only traces can be rendered\n";
   return false;
 #endif
@@ -328,10 +335,17 @@ int RunRender(const RenderOptions& options) {
       bAllRendered = false;
       continue;
     }
-    // Taken before any report is drawn: what `dump` prints for this bill.
-    const std::string strJson =
-        options.bAttachment ? BillJsonText(strBill, pDoc->GetOpenResult(), *pDoc->m_pBill) : std::string();
+    // What `dump` prints for this bill, which PDF files carry (the other
+    // formats have no place for it): written on a thread of its own while
+    // the pages are drawn, from the bill that drawing only reads.
+    std::shared_future<std::string> json;
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
+      if (options.bAttachment && !json.valid() && RenderFormatOfPath(output.strPath) == "pdf") {
+        const CWynPrintDoc* pOpened = pDoc.get();
+        json = std::async(std::launch::async, [strBill, pOpened] {
+                 return BillJsonText(strBill, pOpened->GetOpenResult(), *pOpened->m_pBill);
+               }).share();
+      }
       if (output.strPath != "-" && !planned.insert(output.strPath).second) {
         std::cerr << "wynprint-cli: " << output.strPath << ": written already for another bill; "
                   << strBill << " is not rendered there\n";
@@ -339,9 +353,12 @@ int RunRender(const RenderOptions& options) {
         continue;
       }
       WarnAboutReport(*pDoc, output.pKind->nKind, options.strSettingsPath);
-      if (!RenderReport(*pDoc, *output.pKind, output.strPath, options, strJson))
+      if (!RenderReport(*pDoc, *output.pKind, output.strPath, options, json))
         bAllRendered = false;
     }
+    // The thread reads the document, which goes at the end of this turn.
+    if (json.valid())
+      json.wait();
   }
 #ifdef WYN_HAVE_QT
   if (pQt)

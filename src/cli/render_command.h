@@ -4,6 +4,7 @@
 // of one bill goes to one path (RenderReport); a batch is a list of those.
 #pragma once
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,13 @@ std::vector<RenderOutput> PlanRenderOutputs(const RenderOptions& options,
 
 // Renders one report of the opened doc (a bill is open) to strOutPath in the
 // format its name gives ("-": a trace on stdout), titled with the report's
-// title and, for a PDF, carrying strAttachment as BASE.json when not empty.
+// title and, for a PDF, carrying the text attachment gives (when valid: it
+// may be in the making meanwhile) as BASE.json.
 // Prints the files written on stdout (unless the trace itself goes there)
 // and why it failed on stderr. Returns true when the job completed (also
 // with no page). Rendering to PDF, PNG or SVG needs a QGuiApplication.
 bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::string& strOutPath,
-                  const RenderOptions& options, const std::string& strAttachment);
+                  const RenderOptions& options, const std::shared_future<std::string>& attachment);
 
 // Adds "render" to app. The command runs at the end of app's parse with the
 // global --settings value (settingsPath, read then) and ends the parse with

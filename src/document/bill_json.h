@@ -14,12 +14,15 @@ namespace wyn {
 using Json = nlohmann::ordered_json;
 
 Json MoneyJson(float value);
+// MoneyJson(value).dump(), written without building the value.
+std::string MoneyJsonText(float value);
 
 // The opened bill with its lines, per-day minutes and totals.
 Json BillJson(const std::string& path, const OpenResult& result, const CBill& bill);
 
 // BillJson as a file or standard output carries it: indented by two spaces,
-// with a final newline (what `wynprint-cli dump` prints).
+// with a final newline (what `wynprint-cli dump` prints). Written as it goes,
+// byte for byte what BillJson(...).dump(2) gives.
 std::string BillJsonText(const std::string& path, const OpenResult& result, const CBill& bill);
 
 Json SettingsJson(const CBillSettings& settings);

@@ -4,6 +4,7 @@
 // a PDF, and the set of page files that take their names together.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ struct PdfDocumentInfo {
   std::string strAttachmentName;  // empty: no embedded file
   std::string strAttachment;      // the embedded file's bytes
   std::string strAttachmentType;  // its MIME type, may be empty
+  // When set, gives the embedded file's bytes in place of strAttachment,
+  // asked for once, as late as the writer can: they may be made while the
+  // pages are drawn. May throw std::runtime_error, which fails the job.
+  std::function<std::string()> attachmentSource;
+
+  // The embedded file's bytes, from whichever of the two holds them.
+  std::string AttachmentBytes() const { return attachmentSource ? attachmentSource() : strAttachment; }
 };
 
 // The format a file name's extension (.pdf, .png, .svg, any case) names;

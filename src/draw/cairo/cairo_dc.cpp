@@ -12,6 +12,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include "draw/cairo/font_match_cache.h"
 #include "platform/cp1252.h"
 
 namespace wyn {
@@ -64,6 +65,41 @@ std::string SfntTable(FT_Face face, FT_ULong tag) {
   if (FT_Load_Sfnt_Table(face, tag, 0, reinterpret_cast<FT_Byte*>(table.data()), &length) != 0)
     return {};
   return table;
+}
+
+// The matches of the process, kept between runs.
+CFontMatchCache& FontMatches() {
+  static CFontMatchCache cache(DefaultFontMatchCachePath());
+  return cache;
+}
+
+// The font file fontconfig matches to a logical font (none when it has no
+// font at all); strKey names the logical font's face in the cache.
+MatchedFont MatchFont(const LOGFONT& lf, const std::string& strKey) {
+  if (std::optional<MatchedFont> cached = FontMatches().Find(strKey))
+    return *cached;
+  FcPattern* pPattern = FcPatternCreate();
+  FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(lf.lfFaceName.c_str()));
+  if (const char* szGeneric = GenericFamilyOf(lf.lfPitchAndFamily))
+    FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(szGeneric));
+  const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp(lf.lfWeight, 1, 1000);
+  FcPatternAddInteger(pPattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pPattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+  FcDefaultSubstitute(pPattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result);
+  FcPatternDestroy(pPattern);
+  MatchedFont font;
+  FcChar8* szFile = nullptr;
+  if (pMatch && FcPatternGetString(pMatch, FC_FILE, 0, &szFile) == FcResultMatch) {
+    font.strFile = reinterpret_cast<const char*>(szFile);
+    FcPatternGetInteger(pMatch, FC_INDEX, 0, &font.nIndex);
+    FontMatches().Remember(strKey, font);
+  }
+  if (pMatch)
+    FcPatternDestroy(pMatch);
+  return font;
 }
 
 } // namespace
@@ -131,28 +167,70 @@ void CCairoDC::ClearSizes() {
   m_pLastSized = nullptr;
 }
 
+void CCairoDC::ShowGlyphs(size_t count) {
+  if (!IsAttached() || !m_pGlyphFont || count == 0)
+    return;
+  // The scaled font may go before a held back call is made: the call holds
+  // its own reference.
+  std::shared_ptr<cairo_scaled_font_t> font(cairo_scaled_font_reference(m_pGlyphFont->pScaled),
+                                            cairo_scaled_font_destroy);
+  std::vector<cairo_glyph_t> glyphs(m_glyphs.begin(), m_glyphs.begin() + static_cast<std::ptrdiff_t>(count));
+  Draw([font = std::move(font), glyphs = std::move(glyphs)](cairo_t* pCairo) {
+    cairo_set_source_rgb(pCairo, 0, 0, 0);
+    cairo_set_scaled_font(pCairo, font.get());
+    cairo_show_glyphs(pCairo, glyphs.data(), static_cast<int>(glyphs.size()));
+  });
+  m_glyphs.erase(m_glyphs.begin(), m_glyphs.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
 void CCairoDC::FlushText() {
-  if (m_pCairo && m_pGlyphFont && !m_glyphs.empty()) {
-    cairo_set_source_rgb(m_pCairo, 0, 0, 0);
-    cairo_set_scaled_font(m_pCairo, m_pGlyphFont->pScaled);
-    cairo_show_glyphs(m_pCairo, m_glyphs.data(), static_cast<int>(m_glyphs.size()));
-  }
+  ShowGlyphs(m_glyphs.size());
   m_glyphs.clear();
   m_pGlyphFont = nullptr;
 }
 
+void CCairoDC::Draw(CairoCall call) {
+  if (m_pCairo)
+    call(m_pCairo);
+  else if (m_bHoldCalls)
+    m_calls.push_back(std::move(call));
+}
+
+std::vector<CCairoDC::CairoCall> CCairoDC::TakeCalls() {
+  FlushText();
+  std::vector<CairoCall> calls;
+  calls.swap(m_calls);
+  return calls;
+}
+
 void CCairoDC::Attach(cairo_t* pCairo, double dpi, double dOriginX, double dOriginY) {
+  if (!pCairo) {
+    AttachTo(nullptr, false, nullptr, dpi, dOriginX, dOriginY);
+    return;
+  }
+  cairo_matrix_t ctm;
+  cairo_get_matrix(pCairo, &ctm);
+  AttachTo(pCairo, false, &ctm, dpi, dOriginX, dOriginY);
+}
+
+void CCairoDC::AttachHeld(const cairo_matrix_t& ctm, double dpi, double dOriginX, double dOriginY) {
+  AttachTo(nullptr, true, &ctm, dpi, dOriginX, dOriginY);
+}
+
+void CCairoDC::AttachTo(cairo_t* pCairo, bool bHoldCalls, const cairo_matrix_t* pCtm, double dpi, double dOriginX,
+                        double dOriginY) {
   FlushText();
   m_pCairo = pCairo;
+  m_bHoldCalls = bHoldCalls;
+  m_calls.clear();
   m_dOriginX = dOriginX;
   m_dOriginY = dOriginY;
   m_bBlankPage = false;
   m_pInk->bands.clear();
-  if (!m_pCairo)
+  if (!IsAttached())
     return;
   const double newDpi = dpi > 0 ? dpi : 254.0;
-  cairo_matrix_t ctm;
-  cairo_get_matrix(m_pCairo, &ctm);
+  cairo_matrix_t ctm = *pCtm;
   ctm.x0 = 0;
   ctm.y0 = 0;
   // Fonts sized for one device serve the next page if it is alike.
@@ -205,33 +283,16 @@ CCairoDC::Face& CCairoDC::FaceOf(const LOGFONT& lf) {
     return *it->second;
 
   auto face = std::make_unique<Face>();
-  FcPattern* pPattern = FcPatternCreate();
-  FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(lf.lfFaceName.c_str()));
-  if (const char* szGeneric = GenericFamilyOf(lf.lfPitchAndFamily))
-    FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(szGeneric));
-  const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp(lf.lfWeight, 1, 1000);
-  FcPatternAddInteger(pPattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pPattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
-  FcDefaultSubstitute(pPattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result);
-  FcPatternDestroy(pPattern);
-
+  const MatchedFont font = MatchFont(lf, key);
   // The face is the matched file alone: the settings fontconfig would add
   // (hinting, embolden) are not for printed text laid out in design units.
   FcPattern* pExact = FcPatternCreate();
-  FcChar8* szFile = nullptr;
-  int nIndex = 0;
-  if (pMatch && FcPatternGetString(pMatch, FC_FILE, 0, &szFile) == FcResultMatch) {
-    face->strFile = reinterpret_cast<const char*>(szFile);
-    FcPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex);
-    FcPatternAddString(pExact, FC_FILE, szFile);
-    FcPatternAddInteger(pExact, FC_INDEX, nIndex);
+  if (!font.strFile.empty()) {
+    face->strFile = font.strFile;
+    FcPatternAddString(pExact, FC_FILE, reinterpret_cast<const FcChar8*>(font.strFile.c_str()));
+    FcPatternAddInteger(pExact, FC_INDEX, font.nIndex);
   }
   FcPatternAddBool(pExact, FC_HINTING, FcFalse);
-  if (pMatch)
-    FcPatternDestroy(pMatch);
   face->pFace = cairo_ft_font_face_create_for_pattern(pExact);
   FcPatternDestroy(pExact);
 
@@ -322,7 +383,7 @@ CCairoDC::Sized& CCairoDC::SizedOf(const LOGFONT& lf) {
 std::string CCairoDC::FontFileOf(const LOGFONT& lf) { return FaceOf(lf).strFile; }
 
 void CCairoDC::DoText(int x, int y, std::string_view text, const LOGFONT& lf, unsigned align, int bkMode) {
-  if (!m_pCairo)
+  if (!IsAttached())
     return;
   Sized& sized = SizedOf(lf);
   const Face& face = *sized.pFace;
@@ -373,19 +434,16 @@ void CCairoDC::DoText(int x, int y, std::string_view text, const LOGFONT& lf, un
   if (bkMode == OPAQUE && width > 0 && MayHoldInk(left, top, right, bottom)) {
     // The background goes over the texts held back, this text's glyphs over
     // it.
-    if (first > 0) {
-      cairo_set_source_rgb(m_pCairo, 0, 0, 0);
-      cairo_set_scaled_font(m_pCairo, m_pGlyphFont->pScaled);
-      cairo_show_glyphs(m_pCairo, m_glyphs.data(), static_cast<int>(first));
-      m_glyphs.erase(m_glyphs.begin(), m_glyphs.begin() + static_cast<std::ptrdiff_t>(first));
-    }
+    ShowGlyphs(first);
     first = 0;
-    cairo_set_source_rgb(m_pCairo, 1, 1, 1);
-    cairo_move_to(m_pCairo, cornersX[0], cornersY[0]);
-    for (int i = 1; i < 4; ++i)
-      cairo_line_to(m_pCairo, cornersX[i], cornersY[i]);
-    cairo_close_path(m_pCairo);
-    cairo_fill(m_pCairo);
+    Draw([=](cairo_t* pCairo) {
+      cairo_set_source_rgb(pCairo, 1, 1, 1);
+      cairo_move_to(pCairo, cornersX[0], cornersY[0]);
+      for (int i = 1; i < 4; ++i)
+        cairo_line_to(pCairo, cornersX[i], cornersY[i]);
+      cairo_close_path(pCairo);
+      cairo_fill(pCairo);
+    });
   }
   Inked(left, top, right, bottom);
   const double baseline = dy + sized.dAscentPx;
@@ -400,7 +458,7 @@ void CCairoDC::DoText(int x, int y, std::string_view text, const LOGFONT& lf, un
 }
 
 void CCairoDC::DoLine(int x1, int y1, int x2, int y2, const CPen& pen) {
-  if (!m_pCairo)
+  if (!IsAttached())
     return;
   FlushText();
   // A pen is at least one device pixel wide, as on any printer.
@@ -412,30 +470,36 @@ void CCairoDC::DoLine(int x1, int y1, int x2, int y2, const CPen& pen) {
   // Round caps and smoothing reach a little beyond the line's ends and sides.
   const double reach = widthPx / 2 + 1;
   Inked(std::min(ax, bx) - reach, std::min(ay, by) - reach, std::max(ax, bx) + reach, std::max(ay, by) + reach);
-  cairo_set_line_width(m_pCairo, widthPx);
-  if (pen.m_nStyle == PS_DOT) {
-    cairo_set_line_cap(m_pCairo, CAIRO_LINE_CAP_BUTT);
-    if (GetBkMode() == OPAQUE) { // the gaps take the background colour
-      cairo_set_source_rgb(m_pCairo, 1, 1, 1);
-      cairo_move_to(m_pCairo, ax, ay);
-      cairo_line_to(m_pCairo, bx, by);
-      cairo_stroke(m_pCairo);
+  const bool bDotted = pen.m_nStyle == PS_DOT;
+  // The gaps of a dotted line take the background colour.
+  const bool bOpaqueGaps = bDotted && GetBkMode() == OPAQUE;
+  const double dashes[2] = {ToDevice(kDotLength), ToDevice(kDotGap)};
+  const COLORREF color = pen.m_color;
+  Draw([=](cairo_t* pCairo) {
+    cairo_set_line_width(pCairo, widthPx);
+    if (bDotted) {
+      cairo_set_line_cap(pCairo, CAIRO_LINE_CAP_BUTT);
+      if (bOpaqueGaps) {
+        cairo_set_source_rgb(pCairo, 1, 1, 1);
+        cairo_move_to(pCairo, ax, ay);
+        cairo_line_to(pCairo, bx, by);
+        cairo_stroke(pCairo);
+      }
+      cairo_set_dash(pCairo, dashes, 2, 0);
+    } else {
+      cairo_set_line_cap(pCairo, CAIRO_LINE_CAP_ROUND);
     }
-    const double dashes[2] = {ToDevice(kDotLength), ToDevice(kDotGap)};
-    cairo_set_dash(m_pCairo, dashes, 2, 0);
-  } else {
-    cairo_set_line_cap(m_pCairo, CAIRO_LINE_CAP_ROUND);
-  }
-  SetSource(m_pCairo, pen.m_color);
-  cairo_move_to(m_pCairo, ax, ay);
-  cairo_line_to(m_pCairo, bx, by);
-  cairo_stroke(m_pCairo);
-  if (pen.m_nStyle == PS_DOT)
-    cairo_set_dash(m_pCairo, nullptr, 0, 0);
+    SetSource(pCairo, color);
+    cairo_move_to(pCairo, ax, ay);
+    cairo_line_to(pCairo, bx, by);
+    cairo_stroke(pCairo);
+    if (bDotted)
+      cairo_set_dash(pCairo, nullptr, 0, 0);
+  });
 }
 
 void CCairoDC::DoFill(const CRect& rect, COLORREF color) {
-  if (!m_pCairo)
+  if (!IsAttached())
     return;
   FlushText();
   const double x1 = m_dOriginX + ToDevice(static_cast<double>(rect.left));
@@ -448,13 +512,16 @@ void CCairoDC::DoFill(const CRect& rect, COLORREF color) {
   const double bottom = std::max(y1, y2);
   if (right <= left || bottom <= top)
     return;
-  // Neighbouring bars share an edge; smoothing would show a seam between them.
-  const cairo_antialias_t smooth = cairo_get_antialias(m_pCairo);
-  cairo_set_antialias(m_pCairo, CAIRO_ANTIALIAS_NONE);
-  SetSource(m_pCairo, color);
-  cairo_rectangle(m_pCairo, left, top, right - left, bottom - top);
-  cairo_fill(m_pCairo);
-  cairo_set_antialias(m_pCairo, smooth);
+  Draw([=](cairo_t* pCairo) {
+    // Neighbouring bars share an edge; smoothing would show a seam between
+    // them.
+    const cairo_antialias_t smooth = cairo_get_antialias(pCairo);
+    cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
+    SetSource(pCairo, color);
+    cairo_rectangle(pCairo, left, top, right - left, bottom - top);
+    cairo_fill(pCairo);
+    cairo_set_antialias(pCairo, smooth);
+  });
   Inked(left, top, right, bottom);
 }
 

@@ -6,6 +6,7 @@
 // kerning), so that both give the same page.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,17 @@ public:
   // (dOriginX, dOriginY). The context stays the caller's; null detaches.
   void Attach(cairo_t* pCairo, double dpi, double dOriginX = 0, double dOriginY = 0);
   void Detach() { Attach(nullptr, m_dDpi); }
+
+  // A call on a cairo context, held back to be made later.
+  using CairoCall = std::function<void(cairo_t*)>;
+  // As Attach, but the drawing is held back as calls (TakeCalls) for a
+  // context whose transformation is ctm: another thread may make them
+  // while this one lays out the next page. Fonts, metrics and the page's
+  // ink are this surface's own, on this thread.
+  void AttachHeld(const cairo_matrix_t& ctm, double dpi, double dOriginX = 0, double dOriginY = 0);
+  // The calls held back since AttachHeld or the last TakeCalls, texts held
+  // back included, in drawing order.
+  std::vector<CairoCall> TakeCalls();
   // Draws the texts still held back (see DoText); before the page is shown
   // or the context is used by anyone else.
   void FlushText();
@@ -55,6 +67,13 @@ private:
   struct Sized;
   struct InkBands;
 
+  bool IsAttached() const { return m_pCairo || m_bHoldCalls; }
+  void AttachTo(cairo_t* pCairo, bool bHoldCalls, const cairo_matrix_t* pCtm, double dpi, double dOriginX,
+                double dOriginY);
+  // Makes a cairo call now, or holds it back.
+  void Draw(CairoCall call);
+  // Draws the first count texts' glyphs held back.
+  void ShowGlyphs(size_t count);
   Face& FaceOf(const LOGFONT& lf);
   Sized& SizedOf(const LOGFONT& lf);
   void Inked(double left, double top, double right, double bottom);
@@ -62,6 +81,8 @@ private:
   void ClearSizes();
 
   cairo_t* m_pCairo = nullptr;
+  bool m_bHoldCalls = false;
+  std::vector<CairoCall> m_calls;
   double m_dDpi = 254.0;
   double m_dOriginX = 0;
   double m_dOriginY = 0;

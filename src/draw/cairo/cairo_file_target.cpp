@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <csetjmp>
 #include <cstdio>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -20,6 +24,7 @@
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
 
 #include "draw/cairo/cairo_dc.h"
 
@@ -163,6 +168,74 @@ bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, 
   return true;
 }
 
+// Writes the pages of a PDF on a thread of its own: cairo turns a page into
+// PDF (sorting its drawing, placing and subsetting glyphs, compressing) in
+// several times the time the report takes to lay it out, so the next page
+// is laid out meanwhile. The context is the writer's alone from Start to
+// Finish.
+class CPdfPageWriter {
+public:
+  using Page = std::vector<CCairoDC::CairoCall>;
+
+  ~CPdfPageWriter() { Finish(); }
+
+  void Start(cairo_t* pCairo) {
+    m_pCairo = pCairo;
+    m_thread = std::thread([this] { Run(); });
+  }
+  // Hands over a page's calls; waits while several pages are still queued,
+  // which bounds what the queue holds.
+  void Write(Page page) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_pages.size() < kMaxQueued; });
+    m_pages.push_back(std::move(page));
+    m_changed.notify_all();
+  }
+  // Waits for the pages handed over to be written; the context is the
+  // caller's again.
+  void Finish() {
+    if (!m_thread.joinable())
+      return;
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_bFinishing = true;
+      m_changed.notify_all();
+    }
+    m_thread.join();
+    m_bFinishing = false;
+  }
+
+private:
+  // Enough for the writer to be busy while the job's end gets its
+  // attachment ready.
+  static constexpr size_t kMaxQueued = 8;
+
+  void Run() {
+    for (;;) {
+      Page page;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_pages.empty() || m_bFinishing; });
+        if (m_pages.empty())
+          return;
+        page = std::move(m_pages.front());
+        m_pages.pop_front();
+        m_changed.notify_all();
+      }
+      for (const CCairoDC::CairoCall& call : page)
+        call(m_pCairo);
+      cairo_show_page(m_pCairo);
+    }
+  }
+
+  cairo_t* m_pCairo = nullptr;
+  std::thread m_thread;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<Page> m_pages;
+  bool m_bFinishing = false;
+};
+
 } // namespace
 
 std::string EncodePng(const unsigned char* pPixels, int widthPx, int heightPx, int strideBytes, int dpi) {
@@ -175,20 +248,35 @@ std::string EncodePng(const unsigned char* pPixels, int widthPx, int heightPx, i
   return out;
 }
 
+std::string DeflateForPdf(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string deflated(size, '\0');
+  // The attached bill is text of a megabyte at most: the fastest level
+  // takes it to a fifth like the others.
+  if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                static_cast<uLong>(bytes.size()), Z_BEST_SPEED) != Z_OK)
+    throw std::runtime_error("the attachment could not be compressed");
+  deflated.resize(size);
+  return deflated;
+}
+
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type) {
+                     const std::string& type, const std::string& deflated) {
   try {
     QPDF document;
     document.setSuppressWarnings(true);
     document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
+    // Size and checksum are of the bytes themselves.
     QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(document, bytes);
     if (!type.empty())
       stream.setSubtype(type);
+    if (!deflated.empty())
+      stream.getObjectHandle().replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"),
+                                                 QPDFObjectHandle::newNull());
     QPDFEmbeddedFileDocumentHelper(document).replaceEmbeddedFile(
         name, QPDFFileSpecObjectHelper::createFileSpec(document, name, stream));
-    // The attached bill is text of a few hundred kilobytes at most: the
-    // fastest level halves it like the others.
-    Pl_Flate::setCompressionLevel(1);
+    // Compressed here when it is not yet.
+    Pl_Flate::setCompressionLevel(Z_BEST_SPEED);
     QPDFWriter writer(document);
     writer.setOutputMemory();
     // The page streams are compressed already: copied as they are, only the
@@ -209,9 +297,12 @@ struct CCairoFileTarget::Impl {
   cairo_t* pCairo = nullptr;
   std::unique_ptr<CAtomicFile> pdfFile;
   std::string pdfBytes;
+  // The PDF's context is the writer's while it runs.
+  CPdfPageWriter pdfWriter;
 
   void DestroyDrawing() {
     dc.Detach();
+    pdfWriter.Finish();
     if (pCairo)
       cairo_destroy(pCairo);
     pCairo = nullptr;
@@ -270,6 +361,7 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
     DropJob();
     return false;
   }
+  d.pdfWriter.Start(d.pCairo);
   return true;
 }
 
@@ -297,17 +389,16 @@ bool CCairoFileTarget::StartPage(unsigned nPage) {
   } else if (!d.pCairo) {
     m_strError = "page " + std::to_string(nPage) + " of " + m_strPath + " could not be started";
     return false;
-  } else {
-    // The sheet is white paper. Saying so with one rectangle also spares
-    // cairo, which sorts a page's drawing into areas it can write natively,
-    // from merging the areas of every text and line one by one (a cost that
-    // grows with the square of the page's texts).
-    cairo_set_source_rgb(d.pCairo, 1, 1, 1);
-    cairo_rectangle(d.pCairo, 0, 0, paper.cx * kPdfDpi / 254.0, paper.cy * kPdfDpi / 254.0);
-    cairo_fill(d.pCairo);
   }
   ++m_nPagesStarted;
-  d.dc.Attach(d.pCairo, dpi, marginX * dpi / 254.0, marginY * dpi / 254.0);
+  if (m_format == PageFormat::pdf) {
+    // Drawn by the page writer; the drawing surface holds its calls back.
+    cairo_matrix_t ctm;
+    cairo_matrix_init_scale(&ctm, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
+    d.dc.AttachHeld(ctm, dpi, marginX * dpi / 254.0, marginY * dpi / 254.0);
+  } else {
+    d.dc.Attach(d.pCairo, dpi, marginX * dpi / 254.0, marginY * dpi / 254.0);
+  }
   d.dc.StartBlankPage();
   return true;
 }
@@ -315,8 +406,19 @@ bool CCairoFileTarget::StartPage(unsigned nPage) {
 bool CCairoFileTarget::EndPage() {
   Impl& d = *m_pImpl;
   if (m_format == PageFormat::pdf) {
-    d.dc.FlushText();
-    cairo_show_page(d.pCairo);
+    // The sheet is white paper. Saying so with one rectangle also spares
+    // cairo, which sorts a page's drawing into areas it can write natively,
+    // from merging the areas of every text and line one by one (a cost that
+    // grows with the square of the page's texts).
+    const PageExtent paper = PaperExtent();
+    std::vector<CCairoDC::CairoCall> page{[paper](cairo_t* pCairo) {
+      cairo_set_source_rgb(pCairo, 1, 1, 1);
+      cairo_rectangle(pCairo, 0, 0, paper.cx * kPdfDpi / 254.0, paper.cy * kPdfDpi / 254.0);
+      cairo_fill(pCairo);
+    }};
+    std::vector<CCairoDC::CairoCall> drawing = d.dc.TakeCalls();
+    page.insert(page.end(), std::make_move_iterator(drawing.begin()), std::make_move_iterator(drawing.end()));
+    d.pdfWriter.Write(std::move(page));
     return true;
   }
   d.dc.Detach();
@@ -342,6 +444,19 @@ bool CCairoFileTarget::EndPage() {
 bool CCairoFileTarget::FinishPdf() {
   Impl& d = *m_pImpl;
   d.dc.Detach();
+  // The embedded file is made ready while the last pages are written.
+  std::string attachment;
+  std::string deflated;
+  if (!m_info.strAttachmentName.empty()) {
+    try {
+      attachment = m_info.AttachmentBytes();
+      deflated = DeflateForPdf(attachment);
+    } catch (const std::runtime_error& e) {
+      m_strError = m_strPath + ": " + e.what();
+      return false;
+    }
+  }
+  d.pdfWriter.Finish();
   cairo_destroy(d.pCairo);
   d.pCairo = nullptr;
   cairo_surface_finish(d.pSurface);
@@ -354,7 +469,7 @@ bool CCairoFileTarget::FinishPdf() {
   }
   try {
     if (!m_info.strAttachmentName.empty())
-      AttachFileToPdf(d.pdfBytes, m_info.strAttachmentName, m_info.strAttachment, m_info.strAttachmentType);
+      AttachFileToPdf(d.pdfBytes, m_info.strAttachmentName, attachment, m_info.strAttachmentType, deflated);
     d.pdfFile->Write(d.pdfBytes.data(), d.pdfBytes.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {

@@ -42,10 +42,16 @@ private:
 };
 
 // Embeds a file into the PDF document pdf (rewriting it): name is what the
-// file is called in the document, type its MIME type (may be empty). Throws
-// std::runtime_error when the document cannot be read or written.
+// file is called in the document, type its MIME type (may be empty). The
+// file is stored compressed: deflated is DeflateForPdf(bytes) when the
+// caller has it made already, else empty. Throws std::runtime_error when
+// the document cannot be read or written.
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type);
+                     const std::string& type, const std::string& deflated = {});
+
+// The bytes compressed as a PDF stream filtered with FlateDecode holds them
+// (zlib's format, its fastest level). Throws std::runtime_error on failure.
+std::string DeflateForPdf(const std::string& bytes);
 
 // The PNG image of an RGB24 cairo surface's pixels, with its resolution: a
 // palette image when the pixels have at most 256 colours, else RGB.

@@ -71,10 +71,18 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
     m_pImpl->pdf->setResolution(kPdfDpi);
     m_pImpl->pdf->setCreator(QString::fromUtf8(kPdfCreator));
     m_pImpl->pdf->setTitle(ToQString(DocumentTitle()));
-    if (!m_info.strAttachmentName.empty())
-      m_pImpl->pdf->addFileAttachment(ToQString(m_info.strAttachmentName),
-                                      QByteArray::fromStdString(m_info.strAttachment),
-                                      ToQString(m_info.strAttachmentType));
+    if (!m_info.strAttachmentName.empty()) {
+      try {
+        m_pImpl->pdf->addFileAttachment(ToQString(m_info.strAttachmentName),
+                                        QByteArray::fromStdString(m_info.AttachmentBytes()),
+                                        ToQString(m_info.strAttachmentType));
+      } catch (const std::runtime_error& e) {
+        m_strError = m_strPath + ": " + e.what();
+        m_pImpl->pdf.reset();
+        m_pImpl->pdfFile.reset();
+        return false;
+      }
+    }
     const std::string_view name = m_paper.szName;
     const QPageSize size =
         name == kPaperA4.szName       ? QPageSize(QPageSize::A4)
