@@ -28,51 +28,71 @@ namespace {
 class Tokens {
 public:
   explicit Tokens(std::string_view line) {
-    // A bit per byte that is a delimiter, 64 bytes at a time; tokens are then
-    // found a word at a time instead of a byte at a time.
+    // A bit per byte that is a delimiter, 64 bytes at a time; the bytes where
+    // tokens start and end then come a word at a time, and starts and ends
+    // alternate.
     const size_t n = line.size();
-    size_t start = 0; // where the current token began
-    bool bInToken = false;
-    for (size_t base = 0; base < n && m_count < m_tokens.size(); base += 64) {
+    size_t start = 0;      // where the token still open at a block's end began
+    bool bInToken = false; // a token runs on into the next block
+    for (size_t base = 0; base < n; base += 64) {
       const size_t width = n - base < 64 ? n - base : 64;
       uint64_t delimiters = DelimiterMask(line.data() + base, width);
       if (width < 64)
         delimiters |= ~uint64_t{0} << width; // beyond the end counts as a delimiter
-      // Walk the changes between delimiter and token bytes.
-      uint64_t edges = delimiters ^ ((delimiters << 1) | (bInToken ? 0 : 1));
-      while (edges != 0 && m_count < m_tokens.size()) {
-        const size_t i = base + static_cast<size_t>(__builtin_ctzll(edges));
-        edges &= edges - 1;
-        if (!bInToken) {
-          start = i;
-        } else {
-          m_tokens[m_count++] = line.substr(start, i - start);
-        }
-        bInToken = !bInToken;
+      const uint64_t afterDelimiter = delimiters << 1 | (bInToken ? 0 : 1);
+      uint64_t starts = ~delimiters & afterDelimiter;
+      uint64_t ends = delimiters & ~afterDelimiter;
+      if (bInToken) {
+        if (ends == 0)
+          continue; // the token fills the whole block
+        Add(line, start, base + static_cast<size_t>(__builtin_ctzll(ends)));
+        ends &= ends - 1;
+        bInToken = false;
       }
-      if (width < 64)
+      while (starts != 0 && m_count < m_tokens.size()) {
+        const size_t first = base + static_cast<size_t>(__builtin_ctzll(starts));
+        starts &= starts - 1;
+        if (ends == 0) {
+          start = first;
+          bInToken = true;
+          break;
+        }
+        Add(line, first, base + static_cast<size_t>(__builtin_ctzll(ends)));
+        ends &= ends - 1;
+      }
+      if (m_count == m_tokens.size() || width < 64)
         return;
     }
-    if (bInToken && m_count < m_tokens.size())
-      m_tokens[m_count++] = line.substr(start);
+    if (bInToken)
+      Add(line, start, n);
   }
 
   // Token n counted from 1; a missing token reads as empty text.
   std::string_view operator[](size_t n) const { return n - 1 < m_count ? m_tokens[n - 1] : ""; }
 
 private:
+  void Add(std::string_view line, size_t first, size_t end) {
+    m_tokens[m_count++] = std::string_view(line.data() + first, end - first);
+  }
+
   static uint64_t DelimiterMask(const char* p, size_t width) {
     uint64_t mask = 0;
 #ifdef __SSE2__
-    size_t i = 0;
-    for (; i + 16 <= width; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i hits = _mm_or_si128(
+    const auto hits = [](const char* q) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))),
           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-      mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << i;
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))));
+    };
+    size_t i = 0;
+    for (; i + 16 <= width; i += 16)
+      mask |= hits(p + i) << i;
+    if (i < width && width >= 16) {
+      // The last 16 bytes again, of which the ones not yet seen count.
+      mask |= hits(p + width - 16) >> (16 - (width - i)) << i;
+      i = width;
     }
     for (; i < width; ++i)
       mask |= static_cast<uint64_t>(IsDelimiter(p[i])) << i;
@@ -88,6 +108,50 @@ private:
   std::array<std::string_view, 13> m_tokens;
   size_t m_count = 0;
 };
+
+// Whether the line may hold one of the texts the header and addressee tests
+// look for ("admin program", "Nickname:", a bar). A line without the byte
+// pairs "ad" and "Ni" and without a bar holds none of them, and nearly every
+// line of a bill is such a line: one pass over it spares the searches.
+bool MayHoldHeaderText(std::string_view line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t i = 0;
+  bool bAfterA = false, bAfterN = false; // the byte before i is 'a' / 'N'
+#ifdef __SSE2__
+  // A pair's second byte sits one bit above its first; the first byte of a
+  // chunk pairs with the last of the chunk before.
+  const auto chunkHolds = [&](const char* q) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const auto mask = [&](char c) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+    };
+    const unsigned a = mask('a'), bigN = mask('N');
+    const bool bHolds = mask('|') != 0 || ((a << 1 | unsigned{bAfterA}) & mask('d')) != 0 ||
+                        ((bigN << 1 | unsigned{bAfterN}) & mask('i')) != 0;
+    bAfterA = (a >> 15) != 0;
+    bAfterN = (bigN >> 15) != 0;
+    return bHolds;
+  };
+  for (; i + 16 <= n; i += 16)
+    if (chunkHolds(p + i))
+      return true;
+  // The last 16 bytes again: a byte seen twice adds no false pair, and the
+  // pair across the chunk boundary lies inside them.
+  if (i < n && n >= 16) {
+    bAfterA = bAfterN = false;
+    return chunkHolds(p + n - 16);
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == '|' || (bAfterA && c == 'd') || (bAfterN && c == 'i'))
+      return true;
+    bAfterA = c == 'a';
+    bAfterN = c == 'N';
+  }
+  return false;
+}
 
 bool StartsWithDigit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
 
@@ -165,49 +229,52 @@ private:
   int m_nBillMonth;
   bool m_bNoNicknameYet = true;
   int m_nAddressLines = 0;
+  CLocalTimeConverter m_timeConverter;
 };
 
 Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLine>& result) {
-  // 1. Forums download date.
-  if (const long p = Find(line, "admin program"); p > 0) {
-    if (!m_pBill)
+  if (MayHoldHeaderText(line)) {
+    // 1. Forums download date.
+    if (const long p = Find(line, "admin program"); p > 0) {
+      if (!m_pBill)
+        return Outcome::deferred;
+      m_pBill->m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
+      return Outcome::none;
+    }
+
+    // 2. Nickname line: nine characters from two after the first colon.
+    // (Both spellings contain "Nickname:", which most lines lack.)
+    if (line.find("Nickname:") != std::string_view::npos &&
+        (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
+      if (!m_pBill)
+        return Outcome::deferred;
+      const size_t c = line.find(':');
+      m_pBill->m_strNickname = std::string(Mid(line, c + 2, 9));
+      m_bNoNicknameYet = false;
+      return Outcome::none;
+    }
+
+    // 3. Addressee line, left column (before the nickname line). Both
+    // addressee forms need a bar, which most lines lack; whether a line with
+    // one is an addressee depends on the lines before it.
+    const bool bHasBar = line.find('|') != std::string_view::npos;
+    if (bHasBar && !m_pBill)
       return Outcome::deferred;
-    m_pBill->m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
-    return Outcome::none;
-  }
+    if (const long p = bHasBar ? Find(line, " | ") : -1;
+        m_bNoNicknameYet && p > 0 && m_nAddressLines < 5) {
+      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+          std::string(line.substr(0, static_cast<size_t>(p) - 1));
+      return Outcome::none;
+    }
 
-  // 2. Nickname line: nine characters from two after the first colon.
-  // (Both spellings contain "Nickname:", which most lines lack.)
-  if (line.find("Nickname:") != std::string_view::npos &&
-      (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
-    if (!m_pBill)
-      return Outcome::deferred;
-    const size_t c = line.find(':');
-    m_pBill->m_strNickname = std::string(Mid(line, c + 2, 9));
-    m_bNoNicknameYet = false;
-    return Outcome::none;
-  }
-
-  // 3. Addressee line, left column (before the nickname line). Both
-  // addressee forms need a bar, which most lines lack; whether a line with
-  // one is an addressee depends on the lines before it.
-  const bool bHasBar = line.find('|') != std::string_view::npos;
-  if (bHasBar && !m_pBill)
-    return Outcome::deferred;
-  if (const long p = bHasBar ? Find(line, " | ") : -1;
-      m_bNoNicknameYet && p > 0 && m_nAddressLines < 5) {
-    m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
-        std::string(line.substr(0, static_cast<size_t>(p) - 1));
-    return Outcome::none;
-  }
-
-  // 4. Addressee line, right column.
-  if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && m_nAddressLines < 5) {
-    m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
-        std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
-    if (const long q = Find(line, "Nickname"); q > 0)
-      m_pBill->m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
-    return Outcome::none;
+    // 4. Addressee line, right column.
+    if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && m_nAddressLines < 5) {
+      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+          std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
+      if (const long q = Find(line, "Nickname"); q > 0)
+        m_pBill->m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
+      return Outcome::none;
+    }
   }
 
   // 5. Itemised charge: " *" or " !" in the last three characters.
@@ -217,7 +284,7 @@ Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLi
     auto item = std::make_unique<CBillLine>();
     item->m_nKind = kindItem;
     try {
-      item->m_time = CTime::FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
+      item->m_time = m_timeConverter.FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
                                       ReadInt(tok[2]), ReadInt(tok[5]), ReadInt(tok[6]), 0);
     } catch (const CTimeError&) {
       return Outcome::none; // date fields that form no time: the line is dropped
@@ -291,7 +358,7 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
 
   CTime time;
   try {
-    time = CTime::FromLocal(ExpandYear(nYear), nMonth, nDay, nHour, nMinute, 0);
+    time = m_timeConverter.FromLocal(ExpandYear(nYear), nMonth, nDay, nHour, nMinute, 0);
   } catch (const CTimeError&) {
     return Outcome::none; // fields that form no time: the line is dropped
   }
