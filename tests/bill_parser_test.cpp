@@ -106,6 +106,27 @@ TEST(BillParser, HeaderLines) {
   EXPECT_EQ(Parse("ZAN Nickname:\n")->GetNickname(), "");
 }
 
+TEST(BillParser, HeaderTextsAndLineEndsAreFoundAtEveryOffset) {
+  // Lines are scanned in chunks of bytes: each text the header tests look
+  // for, and each CR or NUL, must count wherever it falls, across a chunk's
+  // end included.
+  for (size_t n = 1; n < 70; ++n) {
+    SCOPED_TRACE(n);
+    const std::string pad(n, 'x');
+    EXPECT_EQ(Parse(pad + " admin program Thu Aug 01 2013\n")->GetForumsDownloaded(),
+              "Thu Aug 01 2013");
+    EXPECT_EQ(Parse(pad + " ZAN Nickname: bob\n")->GetNickname(), "bob\n");
+    EXPECT_EQ(Parse(pad + "  | right\n")->GetAddressLine(0), pad);
+    EXPECT_EQ(Parse(std::string(n + 1, ' ') + "VAT    0.44\r\n")->m_fVat, 0.44f);
+    EXPECT_EQ(Parse(std::string(n + 1, ' ') + "VAT    0.44" + std::string(1, '\0') + "   9.99\n")->m_fVat,
+              0.44f);
+    // Near misses: the pairs of bytes apart, no bar.
+    const auto plain = Parse(pad + " a d N i Mon 01 Jul 13 10:30 15 dialup peak 0.75\n");
+    EXPECT_EQ(plain->GetForumsDownloaded(), "");
+    EXPECT_EQ(plain->GetAddressLine(0), "");
+  }
+}
+
 TEST(BillParser, AddresseeBlock) {
   const auto bill = Parse("Line One  | a\n"
                           "Line Two  | b\n"
