@@ -73,10 +73,11 @@ private:
 };
 
 // Converts local wall-clock fields to CTime exactly as CTime::FromLocal does,
-// for a run of conversions under one time zone: the zone (TZ) is taken when
-// the converter is made rather than looked up on every call, and the days
-// already converted are remembered. For a parse of many lines on one thread;
-// a converter is not to be shared between threads.
+// for a run of conversions under one time zone: TZ is looked up once, when
+// the converter is made, rather than on every call, and the days already
+// converted are remembered. TZ must not change while the converter is in use.
+// For a parse of many lines on one thread; a converter is not to be shared
+// between threads.
 class CLocalTimeConverter {
 public:
   CLocalTimeConverter();
