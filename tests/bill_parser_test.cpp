@@ -397,6 +397,11 @@ const std::pair<const char*, std::string> kOddBills[] = {
      "Wed 03 Jul 13 21:10 50 modem ZAN internet 9.99\nWed 03 Jul 13 21:10 5 dialup cheap 0.10\n"
      "Thu 04 Jul 13 08:00 10 modem ZAN internet 0.60\nTue 02 Jul 13 00:00 2 a ZAN internet total x 2.00\n"
      "Thu 04 Jul 13 08:00 10 modem ZAN internet 0.70\nFri 05 Jul 13 08:00 1 x ZAN internet abc\n"},
+    {"internet lines with a bar, read in file order",
+     "A  | 1\nB  | 2\nC  | 3\nD  | 4\nE  | 5\nMon 01 Jul 13 10:30 15 dialup peak 0.75\n"
+     "Mon 01 Jul 13 10:30 15 mo|dem ZAN internet 0.75\nTue 02 Jul 13 10:30 15 mo|dem ZAN internet 0.75\n"
+     "Tue 02 Jul 13 10:30 15 modem ZAN internet 0.80\nWed 03 Jul 13 10:30 15 modem ZAN internet 0.90\n"
+     "Wed 03 Jul 13 10:30 15 mo|dem ZAN internet 0.95\nWed 03 Jul 13 10:30 15 dialup cheap 0.10\n"},
     {"amounts overwritten",
      "  Usage Charge                            1.85\n  Surcharge                              13.15\n"
      "Mon 01 Jul 13 00:00 Monthly subscription charge                        5.00 *\n"

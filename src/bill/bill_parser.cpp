@@ -12,6 +12,7 @@
 #include "bill/calendar.h"
 #include "bill/summary_keywords.h"
 #include "bill/time_index.h"
+#include "bill/time_set.h"
 #include "platform/crt.h"
 #include "platform/file.h"
 
@@ -205,9 +206,38 @@ struct PartResult {
     bool bStop;     // else a deferred piece
     std::string strPiece;
   };
-  std::vector<std::unique_ptr<CBillLine>> lines;
+  // A line with what putting it into the bill needs, so that the thread that
+  // does so need not reach into the line itself.
+  struct Line {
+    std::unique_ptr<CBillLine> line;
+    int64_t time;
+    int nKind;
+    // An internet line whose start time an earlier line of the same part
+    // has: the duplicate test drops it whatever came before the part.
+    bool bRepeatsPartTime;
+  };
+  std::vector<Line> lines;
   std::vector<Event> events;
   std::exception_ptr error; // the part ended with this, after its lines and events
+  // Start times of the part's lines so far, kept from the part's first
+  // internet line on (the bill's own duplicate index starts there too).
+  std::unique_ptr<TimeSet> pTimes;
+
+  void Add(std::unique_ptr<CBillLine> line) {
+    const int64_t time = line->m_time.GetTime();
+    const int nKind = line->m_nKind;
+    bool bRepeats = false;
+    if (nKind == kindInternet && !pTimes) {
+      pTimes = std::make_unique<TimeSet>();
+      for (const Line& earlier : lines)
+        pTimes->Insert(earlier.time);
+    }
+    if (pTimes) {
+      bRepeats = nKind == kindInternet && pTimes->Contains(time);
+      pTimes->Insert(time);
+    }
+    lines.push_back({std::move(line), time, nKind, bRepeats});
+  }
 };
 
 } // namespace
@@ -436,7 +466,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
         case Outcome::none:
           break;
         case Outcome::line:
-          out.lines.push_back(std::move(line));
+          out.Add(std::move(line));
           break;
         case Outcome::deferred:
           out.events.push_back({out.lines.size(), false, std::string(piece)});
@@ -498,16 +528,58 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
     else
       readPart(n);
     PartResult& part = results[n - 1];
+    part.pTimes.reset();
+    // The part's lines go in as AddParsedLine puts them, except that their
+    // start times need not go into the bill's duplicate index: the part
+    // itself found the internet lines that repeat an earlier line of the
+    // part. Only a deferred piece read here can make a line the part did not
+    // know of; before one, the times of the part's lines so far are indexed.
+    size_t nIndexed = 0;
+    // (A line dropped as a duplicate has a time indexed already.)
+    const auto indexUpTo = [&](size_t nEnd) {
+      if (m_pTimeIndex)
+        for (; nIndexed < nEnd; ++nIndexed)
+          m_pTimeIndex->Insert(part.lines[nIndexed].time);
+      nIndexed = nEnd;
+    };
     auto event = part.events.begin();
     for (size_t i = 0;; ++i) {
-      for (; event != part.events.end() && event->nBefore == i; ++event)
-        if (event->bStop || !take(event->strPiece))
+      for (; event != part.events.end() && event->nBefore == i; ++event) {
+        if (event->bStop)
           return;
+        indexUpTo(i);
+        if (!take(event->strPiece))
+          return;
+      }
       if (i == part.lines.size())
         break;
-      AddParsedLine(std::move(part.lines[i]));
+      PartResult::Line& pending = part.lines[i];
+      switch (pending.nKind) {
+      case kindInternetTotal:
+        m_bHasInternetTotal = true;
+        m_pLines->push_front(std::move(pending.line));
+        break;
+      case kindInternet:
+        m_bHasInternetLines = true;
+        if (pending.bRepeatsPartTime) {
+          pending.line.reset();
+        } else if (!m_pTimeIndex) {
+          AddLineIfNewTime(std::move(pending.line)); // makes the index from every line so far
+          nIndexed = i + 1;
+        } else if (m_pTimeIndex->Contains(pending.time)) {
+          pending.line.reset();
+        } else {
+          m_pLines->push_back(std::move(pending.line));
+        }
+        break;
+      default:
+        m_pLines->push_back(std::move(pending.line));
+        break;
+      }
     }
-    std::vector<std::unique_ptr<CBillLine>>().swap(part.lines);
+    if (n + 1 < parts.size())
+      indexUpTo(part.lines.size()); // the next part's internet lines are tested against these
+    std::vector<PartResult::Line>().swap(part.lines);
     if (part.error)
       std::rethrow_exception(part.error);
   }
