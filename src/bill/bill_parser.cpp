@@ -2,8 +2,9 @@
 #include "bill/bill.h"
 
 #include <array>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <string_view>
 #include <thread>
@@ -216,7 +217,9 @@ struct PartResult {
     // has: the duplicate test drops it whatever came before the part.
     bool bRepeatsPartTime;
   };
-  std::vector<Line> lines;
+  // Lines in chunks: a vector would copy them, and touch new pages, each time
+  // it grows.
+  std::deque<Line> lines;
   std::vector<Event> events;
   std::exception_ptr error; // the part ended with this, after its lines and events
   // Start times of the part's lines so far, kept from the part's first
@@ -579,7 +582,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
     }
     if (n + 1 < parts.size())
       indexUpTo(part.lines.size()); // the next part's internet lines are tested against these
-    std::vector<PartResult::Line>().swap(part.lines);
+    std::deque<PartResult::Line>().swap(part.lines);
     if (part.error)
       std::rethrow_exception(part.error);
   }
