@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "bill/bill.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <string_view>
 #include <thread>
@@ -217,9 +217,7 @@ struct PartResult {
     // has: the duplicate test drops it whatever came before the part.
     bool bRepeatsPartTime;
   };
-  // Lines in chunks: a vector would copy them, and touch new pages, each time
-  // it grows.
-  std::deque<Line> lines;
+  std::vector<Line> lines;
   std::vector<Event> events;
   std::exception_ptr error; // the part ended with this, after its lines and events
   // Start times of the part's lines so far, kept from the part's first
@@ -432,6 +430,9 @@ int BillMonthOf(CTime timeMonth) {
   }
 }
 
+// More lines than this are not reserved for a part ahead of reading it.
+constexpr uint64_t kMaxReservedLines = uint64_t{1} << 24;
+
 // A worker checks now and then whether an earlier part has ended the bill.
 constexpr unsigned kCancelCheckPieces = 4096;
 
@@ -458,6 +459,14 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   const auto readPart = [&](size_t nPart) {
     PartResult& out = results[nPart - 1];
     try {
+      // Room for the part's lines at once, as a line takes 40 bytes or more
+      // of the text: reserved pages cost nothing until used, and a worker
+      // thread's heap grows a page at a time for smaller allocations.
+      try {
+        out.lines.reserve(static_cast<size_t>(
+            std::min<uint64_t>(parts[nPart]->GetBytesLeftHint() / 40, kMaxReservedLines)));
+      } catch (const std::bad_alloc&) {
+      }
       PieceParser parser(nullptr, nBillMonth);
       std::string_view piece;
       unsigned nPieces = 0;
@@ -582,7 +591,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
     }
     if (n + 1 < parts.size())
       indexUpTo(part.lines.size()); // the next part's internet lines are tested against these
-    std::deque<PartResult::Line>().swap(part.lines);
+    std::vector<PartResult::Line>().swap(part.lines);
     if (part.error)
       std::rethrow_exception(part.error);
   }

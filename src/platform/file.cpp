@@ -197,6 +197,20 @@ const char* FindLineEndOrSpecial(const char* p, size_t n) {
 
 } // namespace
 
+uint64_t CTextReader::GetBytesLeftHint() const noexcept {
+  const uint64_t buffered = m_end - m_pos;
+  if (!m_pFile)
+    return buffered + m_memory.size();
+  try {
+    const uint64_t size = m_pFile->GetSize();
+    const uint64_t end = m_bRange && m_rangeEnd < size ? m_rangeEnd : size;
+    const uint64_t from = m_bRange ? m_offset : 0;
+    return buffered + (end > from ? end - from : 0);
+  } catch (const std::system_error&) {
+    return 0;
+  }
+}
+
 bool CTextReader::ReadPiece(std::string_view& piece, size_t maxChars) {
   assert(maxChars <= kMaxPiece);
   // A piece takes at most maxChars bytes, and one more when they end in the
