@@ -70,11 +70,13 @@ public:
   }
 
   // Token n counted from 1; a missing token reads as empty text.
-  std::string_view operator[](size_t n) const { return n - 1 < m_count ? m_tokens[n - 1] : ""; }
+  std::string_view operator[](size_t n) const {
+    return n - 1 < m_count ? std::string_view(m_tokens[n - 1].p, m_tokens[n - 1].n) : "";
+  }
 
 private:
   void Add(std::string_view line, size_t first, size_t end) {
-    m_tokens[m_count++] = std::string_view(line.data() + first, end - first);
+    m_tokens[m_count++] = {line.data() + first, end - first};
   }
 
   static uint64_t DelimiterMask(const char* p, size_t width) {
@@ -107,7 +109,12 @@ private:
 
   static bool IsDelimiter(char c) { return c == ' ' || c == ':' || c == '\t' || c == '\n'; }
 
-  std::array<std::string_view, 13> m_tokens;
+  // Left unset beyond m_count: a line is split a million times.
+  struct Span {
+    const char* p;
+    size_t n;
+  };
+  std::array<Span, 13> m_tokens;
   size_t m_count = 0;
 };
 
@@ -210,11 +217,12 @@ struct PartResult {
   // A line with what putting it into the bill needs, so that the thread that
   // does so need not reach into the line itself.
   struct Line {
-    std::unique_ptr<CBillLine> line;
+    std::unique_ptr<CBillLine> line; // null for a line the part dropped
     int64_t time;
     int nKind;
     // An internet line whose start time an earlier line of the same part
-    // has: the duplicate test drops it whatever came before the part.
+    // has: the duplicate test drops it whatever came before the part, and
+    // the part has dropped it.
     bool bRepeatsPartTime;
   };
   std::vector<Line> lines;
@@ -237,6 +245,8 @@ struct PartResult {
       bRepeats = nKind == kindInternet && pTimes->Contains(time);
       pTimes->Insert(time);
     }
+    if (bRepeats)
+      line.reset(); // freed here, on the thread whose slab it is in
     lines.push_back({std::move(line), time, nKind, bRepeats});
   }
 };
@@ -396,7 +406,7 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
   auto usage = std::make_unique<CBillLine>();
   usage->m_time = time;
   usage->m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
-  usage->m_strText = std::string(tok[8]);
+  usage->m_strText.assign(tok[8]);
   usage->m_nKind = nKind;
   usage->m_fCost = fCost;
   result = std::move(usage);
@@ -574,7 +584,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
       case kindInternet:
         m_bHasInternetLines = true;
         if (pending.bRepeatsPartTime) {
-          pending.line.reset();
+          // dropped by the part already
         } else if (!m_pTimeIndex) {
           AddLineIfNewTime(std::move(pending.line)); // makes the index from every line so far
           nIndexed = i + 1;
