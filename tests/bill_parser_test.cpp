@@ -402,6 +402,11 @@ const std::pair<const char*, std::string> kOddBills[] = {
      "Mon 01 Jul 13 10:30 15 mo|dem ZAN internet 0.75\nTue 02 Jul 13 10:30 15 mo|dem ZAN internet 0.75\n"
      "Tue 02 Jul 13 10:30 15 modem ZAN internet 0.80\nWed 03 Jul 13 10:30 15 modem ZAN internet 0.90\n"
      "Wed 03 Jul 13 10:30 15 mo|dem ZAN internet 0.95\nWed 03 Jul 13 10:30 15 dialup cheap 0.10\n"},
+    {"short lines, more than the room a part reserves",
+     "Mon 01 Jul 13 10:30 1 a peak 1\nMon 01 Jul 13 10:31 1 a ZAN internet 2\n"
+     "Mon 01 Jul 13 10:30 1 a ZAN internet 3\nMon 01 Jul 13 10:31 1 a ZAN internet 4\n"
+     "A | b\nMon 01 Jul 13 10:32 1 a cheap 5\nMon 01 Jul 13 10:33 1 a ZAN internet 6\n"
+     "Mon 01 Jul 13 10:32 1 a ZAN internet 7\nMon 01 Jul 13 10:34 1 a peak 8\n"},
     {"amounts overwritten",
      "  Usage Charge                            1.85\n  Surcharge                              13.15\n"
      "Mon 01 Jul 13 00:00 Monthly subscription charge                        5.00 *\n"

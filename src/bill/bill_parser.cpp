@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <string_view>
 #include <thread>
@@ -206,40 +207,56 @@ enum class Outcome {
             // what earlier lines left (a worker thread cannot know that)
 };
 
-// Lines a worker thread read from its part, with the pieces it deferred and
-// where it stopped, to be put into the bill in file order.
+// What a worker thread read from its part, in file order: its lines, the
+// pieces it deferred and where it stopped. The thread that puts the lines
+// into the bill takes the entries as they are published, while the worker
+// reads on.
 struct PartResult {
-  struct Event {
-    size_t nBefore; // number of lines of the part read before this piece
-    bool bStop;     // else a deferred piece
-    std::string strPiece;
-  };
-  // A line with what putting it into the bill needs, so that the thread that
-  // does so need not reach into the line itself.
-  struct Line {
-    std::unique_ptr<CBillLine> line; // null for a line the part dropped
-    int64_t time;
-    int nKind;
+  struct Entry {
+    enum class Type : uint8_t { line, deferred, stop };
+    Type type = Type::line;
     // An internet line whose start time an earlier line of the same part
     // has: the duplicate test drops it whatever came before the part, and
     // the part has dropped it.
-    bool bRepeatsPartTime;
+    bool bRepeatsPartTime = false;
+    int nKind = 0;
+    int64_t time = 0;
+    std::unique_ptr<CBillLine> line; // null for a line the part dropped
+    const std::string* pPiece = nullptr; // a deferred piece
   };
-  std::vector<Line> lines;
-  std::vector<Event> events;
-  std::exception_ptr error; // the part ended with this, after its lines and events
+
+  // Entries go into the room reserved before the worker starts, which never
+  // moves, so published entries can be read while the worker adds more;
+  // entries beyond it go to the overflow, read once the worker has ended.
+  std::vector<Entry> entries;
+  std::vector<Entry> overflow;
+  std::deque<std::string> pieces; // adding one moves none
+  // The number of entries published, with kDone once the worker has ended;
+  // error is then set when the part ended with one, after its entries.
+  std::atomic<uint64_t> published{0};
+  std::exception_ptr error;
   // Start times of the part's lines so far, kept from the part's first
   // internet line on (the bill's own duplicate index starts there too).
   std::unique_ptr<TimeSet> pTimes;
+  size_t nUnpublished = 0;
 
-  void Add(std::unique_ptr<CBillLine> line) {
+  static constexpr uint64_t kDone = uint64_t{1} << 63;
+  static constexpr size_t kPublishEvery = 1024;
+
+  Entry& At(size_t nPos) {
+    return nPos < entries.capacity() ? entries[nPos] : overflow[nPos - entries.capacity()];
+  }
+
+  void AddLine(std::unique_ptr<CBillLine> line) {
     const int64_t time = line->m_time.GetTime();
     const int nKind = line->m_nKind;
     bool bRepeats = false;
     if (nKind == kindInternet && !pTimes) {
       pTimes = std::make_unique<TimeSet>();
-      for (const Line& earlier : lines)
-        pTimes->Insert(earlier.time);
+      for (const std::vector<Entry>* pSegment : {&entries, &overflow})
+        for (const Entry& earlier : *pSegment)
+          if (earlier.type == Entry::Type::line)
+            pTimes->Insert(earlier.time);
     }
     if (pTimes) {
       bRepeats = nKind == kindInternet && pTimes->Contains(time);
@@ -247,7 +264,29 @@ struct PartResult {
     }
     if (bRepeats)
       line.reset(); // freed here, on the thread whose slab it is in
-    lines.push_back({std::move(line), time, nKind, bRepeats});
+    Push({Entry::Type::line, bRepeats, nKind, time, std::move(line), nullptr});
+  }
+
+  void AddDeferred(std::string_view piece) {
+    pieces.emplace_back(piece);
+    Push({Entry::Type::deferred, false, 0, 0, nullptr, &pieces.back()});
+  }
+
+  void AddStop() { Push({Entry::Type::stop, false, 0, 0, nullptr, nullptr}); }
+
+  void Push(Entry&& entry) {
+    if (entries.size() < entries.capacity())
+      entries.push_back(std::move(entry));
+    else
+      overflow.push_back(std::move(entry));
+    if (++nUnpublished == kPublishEvery)
+      Publish(false);
+  }
+
+  void Publish(bool bDone) {
+    published.store(entries.size() | (bDone ? kDone : 0), std::memory_order_release);
+    published.notify_one();
+    nUnpublished = 0;
   }
 };
 
@@ -465,18 +504,24 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   // The parts after the first go to worker threads, which only make lines.
   const size_t nWorkers = parts.empty() ? 0 : parts.size() - 1;
   std::vector<PartResult> results(nWorkers);
+  for (size_t n = 1; n < parts.size(); ++n) {
+    // Room for the part's entries at once, as a line takes 40 bytes or more
+    // of the text: reserved pages cost nothing until used, and a worker
+    // thread's heap grows a page at a time for smaller allocations.
+    try {
+      results[n - 1].entries.reserve(static_cast<size_t>(
+          std::min<uint64_t>(parts[n]->GetBytesLeftHint() / 40, kMaxReservedLines)));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   std::atomic<bool> bCancel{false};
   const auto readPart = [&](size_t nPart) {
     PartResult& out = results[nPart - 1];
+    struct DonePublisher {
+      PartResult& out;
+      ~DonePublisher() { out.Publish(true); }
+    } donePublisher{out};
     try {
-      // Room for the part's lines at once, as a line takes 40 bytes or more
-      // of the text: reserved pages cost nothing until used, and a worker
-      // thread's heap grows a page at a time for smaller allocations.
-      try {
-        out.lines.reserve(static_cast<size_t>(
-            std::min<uint64_t>(parts[nPart]->GetBytesLeftHint() / 40, kMaxReservedLines)));
-      } catch (const std::bad_alloc&) {
-      }
       PieceParser parser(nullptr, nBillMonth);
       std::string_view piece;
       unsigned nPieces = 0;
@@ -488,13 +533,13 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
         case Outcome::none:
           break;
         case Outcome::line:
-          out.Add(std::move(line));
+          out.AddLine(std::move(line));
           break;
         case Outcome::deferred:
-          out.events.push_back({out.lines.size(), false, std::string(piece)});
+          out.AddDeferred(piece);
           break;
         case Outcome::stop:
-          out.events.push_back({out.lines.size(), true, {}});
+          out.AddStop();
           return;
         }
       }
@@ -545,12 +590,9 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
       return; // the workers are cancelled and joined on the way out
 
   for (size_t n = 1; n < parts.size(); ++n) {
-    if (n - 1 < workers.threads.size())
-      workers.threads[n - 1].join();
-    else
+    if (n - 1 >= workers.threads.size())
       readPart(n);
     PartResult& part = results[n - 1];
-    part.pTimes.reset();
     // The part's lines go in as AddParsedLine puts them, except that their
     // start times need not go into the bill's duplicate index: the part
     // itself found the internet lines that repeat an earlier line of the
@@ -561,47 +603,67 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
     const auto indexUpTo = [&](size_t nEnd) {
       if (m_pTimeIndex)
         for (; nIndexed < nEnd; ++nIndexed)
-          m_pTimeIndex->Insert(part.lines[nIndexed].time);
+          if (const PartResult::Entry& entry = part.At(nIndexed);
+              entry.type == PartResult::Entry::Type::line)
+            m_pTimeIndex->Insert(entry.time);
       nIndexed = nEnd;
     };
-    auto event = part.events.begin();
-    for (size_t i = 0;; ++i) {
-      for (; event != part.events.end() && event->nBefore == i; ++event) {
-        if (event->bStop)
-          return;
-        indexUpTo(i);
-        if (!take(event->strPiece))
-          return;
-      }
-      if (i == part.lines.size())
+    // False when the bill ends at the entry.
+    const auto apply = [&](PartResult::Entry& entry, size_t nPos) {
+      switch (entry.type) {
+      case PartResult::Entry::Type::stop:
+        return false;
+      case PartResult::Entry::Type::deferred:
+        indexUpTo(nPos);
+        return take(*entry.pPiece);
+      case PartResult::Entry::Type::line:
         break;
-      PartResult::Line& pending = part.lines[i];
-      switch (pending.nKind) {
+      }
+      switch (entry.nKind) {
       case kindInternetTotal:
         m_bHasInternetTotal = true;
-        m_pLines->push_front(std::move(pending.line));
+        m_pLines->push_front(std::move(entry.line));
         break;
       case kindInternet:
         m_bHasInternetLines = true;
-        if (pending.bRepeatsPartTime) {
+        if (entry.bRepeatsPartTime) {
           // dropped by the part already
         } else if (!m_pTimeIndex) {
-          AddLineIfNewTime(std::move(pending.line)); // makes the index from every line so far
-          nIndexed = i + 1;
-        } else if (m_pTimeIndex->Contains(pending.time)) {
-          pending.line.reset();
+          AddLineIfNewTime(std::move(entry.line)); // makes the index from every line so far
+          nIndexed = nPos + 1;
+        } else if (m_pTimeIndex->Contains(entry.time)) {
+          entry.line.reset();
         } else {
-          m_pLines->push_back(std::move(pending.line));
+          m_pLines->push_back(std::move(entry.line));
         }
         break;
       default:
-        m_pLines->push_back(std::move(pending.line));
+        m_pLines->push_back(std::move(entry.line));
         break;
       }
+      return true;
+    };
+
+    // Published entries as they come, then, once the part has ended, the
+    // overflow.
+    size_t nPos = 0;
+    for (uint64_t state = part.published.load(std::memory_order_acquire);;
+         state = part.published.load(std::memory_order_acquire)) {
+      for (const size_t nReady = state & ~PartResult::kDone; nPos < nReady; ++nPos)
+        if (!apply(part.entries[nPos], nPos))
+          return; // the workers are cancelled and joined on the way out
+      if (state & PartResult::kDone)
+        break;
+      part.published.wait(state, std::memory_order_acquire);
     }
+    part.pTimes.reset();
+    for (PartResult::Entry& entry : part.overflow)
+      if (!apply(entry, nPos++))
+        return;
     if (n + 1 < parts.size())
-      indexUpTo(part.lines.size()); // the next part's internet lines are tested against these
-    std::vector<PartResult::Line>().swap(part.lines);
+      indexUpTo(nPos); // the next part's internet lines are tested against these
+    std::vector<PartResult::Entry>().swap(part.entries);
+    std::vector<PartResult::Entry>().swap(part.overflow);
     if (part.error)
       std::rethrow_exception(part.error);
   }
