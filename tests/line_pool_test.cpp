@@ -52,9 +52,9 @@ TEST(LinePool, ObjectsMadeOnThreadsAndFreedOnAnotherGiveTheirSlabsBack) {
     ExpectIntact(second, nBytes);
     // Freed here, half in the order made and half in reverse.
     for (void* p : first)
-      FreeLineMemory(p);
+      FreeLineMemory(p, nBytes);
     for (auto it = second.rbegin(); it != second.rend(); ++it)
-      FreeLineMemory(*it);
+      FreeLineMemory(*it, nBytes);
     EXPECT_EQ(LineSlabCount(), nBefore);
   }
 }
@@ -63,15 +63,32 @@ TEST(LinePool, TheSlabAThreadFillsStaysWhenItsObjectsAreFreed) {
   std::thread([] {
     void* p = AllocateLineMemory(sizeof(CBillLine));
     const size_t nSlabs = LineSlabCount();
-    FreeLineMemory(p);
+    FreeLineMemory(p, sizeof(CBillLine));
     EXPECT_EQ(LineSlabCount(), nSlabs);
     // Still filled from: the next object is written without a fault.
     const std::vector<void*> more = Fill(10, sizeof(CBillLine));
     ExpectIntact(more, sizeof(CBillLine));
     for (void* q : more)
-      FreeLineMemory(q);
+      FreeLineMemory(q, sizeof(CBillLine));
   }).join();
-  FreeLineMemory(nullptr);
+  FreeLineMemory(nullptr, 0);
+}
+
+TEST(LinePool, TheObjectMadeLastTakesNoRoomOnceFreed) {
+  std::thread([] {
+    void* kept = AllocateLineMemory(sizeof(CBillLine));
+    void* dropped = AllocateLineMemory(sizeof(CBillLine));
+    FreeLineMemory(dropped, sizeof(CBillLine));
+    // Its room is the next object's, which is intact beside the kept one.
+    void* next = AllocateLineMemory(sizeof(CBillLine));
+    EXPECT_EQ(next, dropped);
+    std::memset(next, 0x5A, sizeof(CBillLine));
+    std::memset(kept, 0xA5, sizeof(CBillLine));
+    EXPECT_EQ(static_cast<unsigned char*>(next)[0], 0x5A);
+    // Freed out of order, the slab is still given back when the thread ends.
+    FreeLineMemory(kept, sizeof(CBillLine));
+    FreeLineMemory(next, sizeof(CBillLine));
+  }).join();
 }
 
 #endif

@@ -12,7 +12,9 @@ namespace wyn {
 
 void* CBillLine::operator new(std::size_t nBytes) { return AllocateLineMemory(nBytes); }
 
-void CBillLine::operator delete(void* p) noexcept { FreeLineMemory(p); }
+void CBillLine::operator delete(void* p, std::size_t nBytes) noexcept {
+  FreeLineMemory(p, nBytes);
+}
 
 CBill::CBill() : m_pLines(std::make_unique<LineArray>()) {}
 

@@ -34,7 +34,7 @@ class CBillLine {
 public:
   // Lines live in the line pool (bill/line_pool.h): a bill makes many at once.
   static void* operator new(std::size_t nBytes);
-  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, std::size_t nBytes) noexcept;
 
   // Reads the five fields from a loading archive, or writes them to a storing
   // one. Throws CArchiveException on a damaged archive or an unwritable span.

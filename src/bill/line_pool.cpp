@@ -13,7 +13,7 @@ namespace wyn {
 // Under the address sanitizer every object is the general allocator's, so
 // that a use after free or an overrun of a line is still found.
 void* AllocateLineMemory(std::size_t nBytes) { return ::operator new(nBytes); }
-void FreeLineMemory(void* p) noexcept { ::operator delete(p); }
+void FreeLineMemory(void* p, std::size_t) noexcept { ::operator delete(p); }
 std::size_t LineSlabCount() { return 0; }
 
 #else
@@ -86,10 +86,14 @@ void StartSlab(ThreadSlab& t, std::size_t nSlot) {
     t.nNextBytes *= 2;
 }
 
+std::size_t SlotBytes(std::size_t nBytes) {
+  return (sizeof(Slab*) + nBytes + kAlign - 1) / kAlign * kAlign;
+}
+
 } // namespace
 
 void* AllocateLineMemory(std::size_t nBytes) {
-  const std::size_t nSlot = (sizeof(Slab*) + nBytes + kAlign - 1) / kAlign * kAlign;
+  const std::size_t nSlot = SlotBytes(nBytes);
   ThreadSlab& t = t_slab;
   if (static_cast<std::size_t>(t.pEnd - t.pNext) < nSlot)
     StartSlab(t, nSlot);
@@ -100,9 +104,18 @@ void* AllocateLineMemory(std::size_t nBytes) {
   return p + sizeof(Slab*);
 }
 
-void FreeLineMemory(void* p) noexcept {
-  if (p)
-    Drop(*reinterpret_cast<Slab**>(static_cast<char*>(p) - sizeof(Slab*)), 1);
+void FreeLineMemory(void* p, std::size_t nBytes) noexcept {
+  if (!p)
+    return;
+  char* pSlot = static_cast<char*>(p) - sizeof(Slab*);
+  Slab* pSlab = *reinterpret_cast<Slab**>(pSlot);
+  ThreadSlab& t = t_slab;
+  if (pSlab == t.pSlab && pSlot + SlotBytes(nBytes) == t.pNext) {
+    t.pNext = pSlot; // the last object this thread made
+    --t.nPlaced;
+    return;
+  }
+  Drop(pSlab, 1);
 }
 
 std::size_t LineSlabCount() { return g_nSlabs.load(std::memory_order_relaxed); }

@@ -14,10 +14,12 @@ namespace wyn {
 // alignment), from the calling thread's current slab. Throws std::bad_alloc.
 void* AllocateLineMemory(std::size_t nBytes);
 
-// Gives back memory from AllocateLineMemory, on any thread; null is ignored.
-// A slab is unmapped when every object in it is freed and no thread fills it
-// any more: memory of freed objects is not reused before that.
-void FreeLineMemory(void* p) noexcept;
+// Gives back memory from AllocateLineMemory(nBytes), on any thread; null is
+// ignored. A slab is unmapped when every object in it is freed and no thread
+// fills it any more. Memory of freed objects is not reused before that,
+// except that of the object a thread made last, which it can give back at
+// once (a line dropped as soon as it is made takes no room).
+void FreeLineMemory(void* p, std::size_t nBytes) noexcept;
 
 // Slabs mapped now, over all threads (for tests).
 std::size_t LineSlabCount();
