@@ -106,6 +106,27 @@ TEST(BillParser, HeaderLines) {
   EXPECT_EQ(Parse("ZAN Nickname:\n")->GetNickname(), "");
 }
 
+TEST(BillParser, HeaderTextsAndLineEndsAreFoundAtEveryOffset) {
+  // Lines are scanned in chunks of bytes: each text the header tests look
+  // for, and each CR or NUL, must count wherever it falls, across a chunk's
+  // end included.
+  for (size_t n = 1; n < 70; ++n) {
+    SCOPED_TRACE(n);
+    const std::string pad(n, 'x');
+    EXPECT_EQ(Parse(pad + " admin program Thu Aug 01 2013\n")->GetForumsDownloaded(),
+              "Thu Aug 01 2013");
+    EXPECT_EQ(Parse(pad + " ZAN Nickname: bob\n")->GetNickname(), "bob\n");
+    EXPECT_EQ(Parse(pad + "  | right\n")->GetAddressLine(0), pad);
+    EXPECT_EQ(Parse(std::string(n + 1, ' ') + "VAT    0.44\r\n")->m_fVat, 0.44f);
+    EXPECT_EQ(Parse(std::string(n + 1, ' ') + "VAT    0.44" + std::string(1, '\0') + "   9.99\n")->m_fVat,
+              0.44f);
+    // Near misses: the pairs of bytes apart, no bar.
+    const auto plain = Parse(pad + " a d N i Mon 01 Jul 13 10:30 15 dialup peak 0.75\n");
+    EXPECT_EQ(plain->GetForumsDownloaded(), "");
+    EXPECT_EQ(plain->GetAddressLine(0), "");
+  }
+}
+
 TEST(BillParser, AddresseeBlock) {
   const auto bill = Parse("Line One  | a\n"
                           "Line Two  | b\n"
@@ -376,6 +397,16 @@ const std::pair<const char*, std::string> kOddBills[] = {
      "Wed 03 Jul 13 21:10 50 modem ZAN internet 9.99\nWed 03 Jul 13 21:10 5 dialup cheap 0.10\n"
      "Thu 04 Jul 13 08:00 10 modem ZAN internet 0.60\nTue 02 Jul 13 00:00 2 a ZAN internet total x 2.00\n"
      "Thu 04 Jul 13 08:00 10 modem ZAN internet 0.70\nFri 05 Jul 13 08:00 1 x ZAN internet abc\n"},
+    {"internet lines with a bar, read in file order",
+     "A  | 1\nB  | 2\nC  | 3\nD  | 4\nE  | 5\nMon 01 Jul 13 10:30 15 dialup peak 0.75\n"
+     "Mon 01 Jul 13 10:30 15 mo|dem ZAN internet 0.75\nTue 02 Jul 13 10:30 15 mo|dem ZAN internet 0.75\n"
+     "Tue 02 Jul 13 10:30 15 modem ZAN internet 0.80\nWed 03 Jul 13 10:30 15 modem ZAN internet 0.90\n"
+     "Wed 03 Jul 13 10:30 15 mo|dem ZAN internet 0.95\nWed 03 Jul 13 10:30 15 dialup cheap 0.10\n"},
+    {"short lines, more than the room a part reserves",
+     "Mon 01 Jul 13 10:30 1 a peak 1\nMon 01 Jul 13 10:31 1 a ZAN internet 2\n"
+     "Mon 01 Jul 13 10:30 1 a ZAN internet 3\nMon 01 Jul 13 10:31 1 a ZAN internet 4\n"
+     "A | b\nMon 01 Jul 13 10:32 1 a cheap 5\nMon 01 Jul 13 10:33 1 a ZAN internet 6\n"
+     "Mon 01 Jul 13 10:32 1 a ZAN internet 7\nMon 01 Jul 13 10:34 1 a peak 8\n"},
     {"amounts overwritten",
      "  Usage Charge                            1.85\n  Surcharge                              13.15\n"
      "Mon 01 Jul 13 00:00 Monthly subscription charge                        5.00 *\n"

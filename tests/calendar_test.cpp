@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "platform/time.h"
+
 namespace wyn {
 namespace {
 
@@ -145,6 +151,33 @@ TEST(TimeFromFields, SkippedHourReadsWithTheOffsetFromBeforeTheChange) {
     EXPECT_EQ(CTime::FromLocal(2013, 3, 31, 1, 30, 0).GetTime(), 1364693400);
     EXPECT_EQ(CTime::FromLocal(2013, 3, 31, 1, 30, 0), CTime::FromLocal(2013, 3, 31, 2, 30, 0));
   }
+}
+
+TEST(LocalTimeConverter, GivesFromLocalsAnswers) {
+  // Every half hour of the days around both changes of 2013, in two zones,
+  // each converted twice (the second time from the converter's memory), and
+  // fields out of range refused alike.
+  for (const char* zone : {"Europe/London", "America/New_York"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    CLocalTimeConverter converter;
+    for (const auto& [nMonth, nFirstDay] : {std::pair{3, 8}, std::pair{3, 28}, std::pair{10, 26},
+                                           std::pair{11, 2}}) {
+      for (int nPass = 0; nPass < 2; ++nPass)
+        for (int nDay = nFirstDay; nDay < nFirstDay + 4; ++nDay)
+          for (int nHalfHour = 0; nHalfHour < 48; ++nHalfHour) {
+            const int nHour = nHalfHour / 2, nMinute = nHalfHour % 2 * 30;
+            EXPECT_EQ(converter.FromLocal(2013, nMonth, nDay, nHour, nMinute, 7),
+                      CTime::FromLocal(2013, nMonth, nDay, nHour, nMinute, 7))
+                << zone << " " << nMonth << "/" << nDay << " " << nHour << ":" << nMinute;
+          }
+    }
+    EXPECT_THROW(converter.FromLocal(2013, 13, 1, 0, 0, 0), CTimeError);
+    EXPECT_THROW(converter.FromLocal(1969, 12, 31, 12, 0, 0), CTimeError);
+    EXPECT_THROW(converter.FromLocal(3001, 1, 1, 0, 0, 0), CTimeError);
+  }
+  setenv("TZ", "Europe/London", 1);
+  tzset();
 }
 
 TEST(DownloadDateText, UsesTheCLocaleFormat) {

@@ -155,5 +155,22 @@ TEST_F(AtomicFile, ReadOnlyFolderGivesPermissionDenied) {
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+TEST(TextReader, BytesLeftHintCountsWhatIsStillToRead) {
+  test::TempDir dir;
+  const std::string path = dir.Path("Jul13.mbf");
+  test::WriteFile(path, std::string(99, 'x') + "\n");
+  CReadFile file;
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_EQ(CTextReader(file, 10, 50).GetBytesLeftHint(), 40u);
+  EXPECT_EQ(CTextReader(file, 10, UINT64_MAX).GetBytesLeftHint(), 90u);
+  EXPECT_EQ(CTextReader(file, 120, UINT64_MAX).GetBytesLeftHint(), 0u);
+
+  CTextReader memory("line one\nline two\n");
+  EXPECT_EQ(memory.GetBytesLeftHint(), 18u);
+  std::string_view piece;
+  ASSERT_TRUE(memory.ReadPiece(piece));
+  EXPECT_EQ(memory.GetBytesLeftHint(), 9u);
+}
+
 } // namespace
 } // namespace wyn

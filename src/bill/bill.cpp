@@ -4,10 +4,17 @@
 #include <stdexcept>
 
 #include "bill/calendar.h"
+#include "bill/line_pool.h"
 #include "bill/time_index.h"
 #include "platform/crt.h"
 
 namespace wyn {
+
+void* CBillLine::operator new(std::size_t nBytes) { return AllocateLineMemory(nBytes); }
+
+void CBillLine::operator delete(void* p, std::size_t nBytes) noexcept {
+  FreeLineMemory(p, nBytes);
+}
 
 CBill::CBill() : m_pLines(std::make_unique<LineArray>()) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -31,6 +32,10 @@ enum LineKind : int {
 
 class CBillLine {
 public:
+  // Lines live in the line pool (bill/line_pool.h): a bill makes many at once.
+  static void* operator new(std::size_t nBytes);
+  static void operator delete(void* p, std::size_t nBytes) noexcept;
+
   // Reads the five fields from a loading archive, or writes them to a storing
   // one. Throws CArchiveException on a damaged archive or an unwritable span.
   void Serialize(CArchive& ar);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "bill/bill.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <string_view>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "bill/calendar.h"
 #include "bill/summary_keywords.h"
 #include "bill/time_index.h"
+#include "bill/time_set.h"
 #include "platform/crt.h"
 #include "platform/file.h"
 
@@ -28,51 +31,73 @@ namespace {
 class Tokens {
 public:
   explicit Tokens(std::string_view line) {
-    // A bit per byte that is a delimiter, 64 bytes at a time; tokens are then
-    // found a word at a time instead of a byte at a time.
+    // A bit per byte that is a delimiter, 64 bytes at a time; the bytes where
+    // tokens start and end then come a word at a time, and starts and ends
+    // alternate.
     const size_t n = line.size();
-    size_t start = 0; // where the current token began
-    bool bInToken = false;
-    for (size_t base = 0; base < n && m_count < m_tokens.size(); base += 64) {
+    size_t start = 0;      // where the token still open at a block's end began
+    bool bInToken = false; // a token runs on into the next block
+    for (size_t base = 0; base < n; base += 64) {
       const size_t width = n - base < 64 ? n - base : 64;
       uint64_t delimiters = DelimiterMask(line.data() + base, width);
       if (width < 64)
         delimiters |= ~uint64_t{0} << width; // beyond the end counts as a delimiter
-      // Walk the changes between delimiter and token bytes.
-      uint64_t edges = delimiters ^ ((delimiters << 1) | (bInToken ? 0 : 1));
-      while (edges != 0 && m_count < m_tokens.size()) {
-        const size_t i = base + static_cast<size_t>(__builtin_ctzll(edges));
-        edges &= edges - 1;
-        if (!bInToken) {
-          start = i;
-        } else {
-          m_tokens[m_count++] = line.substr(start, i - start);
-        }
-        bInToken = !bInToken;
+      const uint64_t afterDelimiter = delimiters << 1 | (bInToken ? 0 : 1);
+      uint64_t starts = ~delimiters & afterDelimiter;
+      uint64_t ends = delimiters & ~afterDelimiter;
+      if (bInToken) {
+        if (ends == 0)
+          continue; // the token fills the whole block
+        Add(line, start, base + static_cast<size_t>(__builtin_ctzll(ends)));
+        ends &= ends - 1;
+        bInToken = false;
       }
-      if (width < 64)
+      while (starts != 0 && m_count < m_tokens.size()) {
+        const size_t first = base + static_cast<size_t>(__builtin_ctzll(starts));
+        starts &= starts - 1;
+        if (ends == 0) {
+          start = first;
+          bInToken = true;
+          break;
+        }
+        Add(line, first, base + static_cast<size_t>(__builtin_ctzll(ends)));
+        ends &= ends - 1;
+      }
+      if (m_count == m_tokens.size() || width < 64)
         return;
     }
-    if (bInToken && m_count < m_tokens.size())
-      m_tokens[m_count++] = line.substr(start);
+    if (bInToken)
+      Add(line, start, n);
   }
 
   // Token n counted from 1; a missing token reads as empty text.
-  std::string_view operator[](size_t n) const { return n - 1 < m_count ? m_tokens[n - 1] : ""; }
+  std::string_view operator[](size_t n) const {
+    return n - 1 < m_count ? std::string_view(m_tokens[n - 1].p, m_tokens[n - 1].n) : "";
+  }
 
 private:
+  void Add(std::string_view line, size_t first, size_t end) {
+    m_tokens[m_count++] = {line.data() + first, end - first};
+  }
+
   static uint64_t DelimiterMask(const char* p, size_t width) {
     uint64_t mask = 0;
 #ifdef __SSE2__
-    size_t i = 0;
-    for (; i + 16 <= width; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i hits = _mm_or_si128(
+    const auto hits = [](const char* q) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))),
           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-      mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << i;
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))));
+    };
+    size_t i = 0;
+    for (; i + 16 <= width; i += 16)
+      mask |= hits(p + i) << i;
+    if (i < width && width >= 16) {
+      // The last 16 bytes again, of which the ones not yet seen count.
+      mask |= hits(p + width - 16) >> (16 - (width - i)) << i;
+      i = width;
     }
     for (; i < width; ++i)
       mask |= static_cast<uint64_t>(IsDelimiter(p[i])) << i;
@@ -85,9 +110,58 @@ private:
 
   static bool IsDelimiter(char c) { return c == ' ' || c == ':' || c == '\t' || c == '\n'; }
 
-  std::array<std::string_view, 13> m_tokens;
+  // Left unset beyond m_count: a line is split a million times.
+  struct Span {
+    const char* p;
+    size_t n;
+  };
+  std::array<Span, 13> m_tokens;
   size_t m_count = 0;
 };
+
+// Whether the line may hold one of the texts the header and addressee tests
+// look for ("admin program", "Nickname:", a bar). A line without the byte
+// pairs "ad" and "Ni" and without a bar holds none of them, and nearly every
+// line of a bill is such a line: one pass over it spares the searches.
+bool MayHoldHeaderText(std::string_view line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t i = 0;
+  bool bAfterA = false, bAfterN = false; // the byte before i is 'a' / 'N'
+#ifdef __SSE2__
+  // A pair's second byte sits one bit above its first; the first byte of a
+  // chunk pairs with the last of the chunk before.
+  const auto chunkHolds = [&](const char* q) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const auto mask = [&](char c) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+    };
+    const unsigned a = mask('a'), bigN = mask('N');
+    const bool bHolds = mask('|') != 0 || ((a << 1 | unsigned{bAfterA}) & mask('d')) != 0 ||
+                        ((bigN << 1 | unsigned{bAfterN}) & mask('i')) != 0;
+    bAfterA = (a >> 15) != 0;
+    bAfterN = (bigN >> 15) != 0;
+    return bHolds;
+  };
+  for (; i + 16 <= n; i += 16)
+    if (chunkHolds(p + i))
+      return true;
+  // The last 16 bytes again: a byte seen twice adds no false pair, and the
+  // pair across the chunk boundary lies inside them.
+  if (i < n && n >= 16) {
+    bAfterA = bAfterN = false;
+    return chunkHolds(p + n - 16);
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == '|' || (bAfterA && c == 'd') || (bAfterN && c == 'i'))
+      return true;
+    bAfterA = c == 'a';
+    bAfterN = c == 'N';
+  }
+  return false;
+}
 
 bool StartsWithDigit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
 
@@ -133,17 +207,87 @@ enum class Outcome {
             // what earlier lines left (a worker thread cannot know that)
 };
 
-// Lines a worker thread read from its part, with the pieces it deferred and
-// where it stopped, to be put into the bill in file order.
+// What a worker thread read from its part, in file order: its lines, the
+// pieces it deferred and where it stopped. The thread that puts the lines
+// into the bill takes the entries as they are published, while the worker
+// reads on.
 struct PartResult {
-  struct Event {
-    size_t nBefore; // number of lines of the part read before this piece
-    bool bStop;     // else a deferred piece
-    std::string strPiece;
+  struct Entry {
+    enum class Type : uint8_t { line, deferred, stop };
+    Type type = Type::line;
+    // An internet line whose start time an earlier line of the same part
+    // has: the duplicate test drops it whatever came before the part, and
+    // the part has dropped it.
+    bool bRepeatsPartTime = false;
+    int nKind = 0;
+    int64_t time = 0;
+    std::unique_ptr<CBillLine> line; // null for a line the part dropped
+    const std::string* pPiece = nullptr; // a deferred piece
   };
-  std::vector<std::unique_ptr<CBillLine>> lines;
-  std::vector<Event> events;
-  std::exception_ptr error; // the part ended with this, after its lines and events
+
+  // Entries go into the room reserved before the worker starts, which never
+  // moves, so published entries can be read while the worker adds more;
+  // entries beyond it go to the overflow, read once the worker has ended.
+  std::vector<Entry> entries;
+  std::vector<Entry> overflow;
+  std::deque<std::string> pieces; // adding one moves none
+  // The number of entries published, with kDone once the worker has ended;
+  // error is then set when the part ended with one, after its entries.
+  std::atomic<uint64_t> published{0};
+  std::exception_ptr error;
+  // Start times of the part's lines so far, kept from the part's first
+  // internet line on (the bill's own duplicate index starts there too).
+  std::unique_ptr<TimeSet> pTimes;
+  size_t nUnpublished = 0;
+
+  static constexpr uint64_t kDone = uint64_t{1} << 63;
+  static constexpr size_t kPublishEvery = 1024;
+
+  Entry& At(size_t nPos) {
+    return nPos < entries.capacity() ? entries[nPos] : overflow[nPos - entries.capacity()];
+  }
+
+  void AddLine(std::unique_ptr<CBillLine> line) {
+    const int64_t time = line->m_time.GetTime();
+    const int nKind = line->m_nKind;
+    bool bRepeats = false;
+    if (nKind == kindInternet && !pTimes) {
+      pTimes = std::make_unique<TimeSet>();
+      for (const std::vector<Entry>* pSegment : {&entries, &overflow})
+        for (const Entry& earlier : *pSegment)
+          if (earlier.type == Entry::Type::line)
+            pTimes->Insert(earlier.time);
+    }
+    if (pTimes) {
+      bRepeats = nKind == kindInternet && pTimes->Contains(time);
+      pTimes->Insert(time);
+    }
+    if (bRepeats)
+      line.reset(); // freed here, on the thread whose slab it is in
+    Push({Entry::Type::line, bRepeats, nKind, time, std::move(line), nullptr});
+  }
+
+  void AddDeferred(std::string_view piece) {
+    pieces.emplace_back(piece);
+    Push({Entry::Type::deferred, false, 0, 0, nullptr, &pieces.back()});
+  }
+
+  void AddStop() { Push({Entry::Type::stop, false, 0, 0, nullptr, nullptr}); }
+
+  void Push(Entry&& entry) {
+    if (entries.size() < entries.capacity())
+      entries.push_back(std::move(entry));
+    else
+      overflow.push_back(std::move(entry));
+    if (++nUnpublished == kPublishEvery)
+      Publish(false);
+  }
+
+  void Publish(bool bDone) {
+    published.store(entries.size() | (bDone ? kDone : 0), std::memory_order_release);
+    published.notify_one();
+    nUnpublished = 0;
+  }
 };
 
 } // namespace
@@ -165,49 +309,52 @@ private:
   int m_nBillMonth;
   bool m_bNoNicknameYet = true;
   int m_nAddressLines = 0;
+  CLocalTimeConverter m_timeConverter;
 };
 
 Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLine>& result) {
-  // 1. Forums download date.
-  if (const long p = Find(line, "admin program"); p > 0) {
-    if (!m_pBill)
+  if (MayHoldHeaderText(line)) {
+    // 1. Forums download date.
+    if (const long p = Find(line, "admin program"); p > 0) {
+      if (!m_pBill)
+        return Outcome::deferred;
+      m_pBill->m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
+      return Outcome::none;
+    }
+
+    // 2. Nickname line: nine characters from two after the first colon.
+    // (Both spellings contain "Nickname:", which most lines lack.)
+    if (line.find("Nickname:") != std::string_view::npos &&
+        (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
+      if (!m_pBill)
+        return Outcome::deferred;
+      const size_t c = line.find(':');
+      m_pBill->m_strNickname = std::string(Mid(line, c + 2, 9));
+      m_bNoNicknameYet = false;
+      return Outcome::none;
+    }
+
+    // 3. Addressee line, left column (before the nickname line). Both
+    // addressee forms need a bar, which most lines lack; whether a line with
+    // one is an addressee depends on the lines before it.
+    const bool bHasBar = line.find('|') != std::string_view::npos;
+    if (bHasBar && !m_pBill)
       return Outcome::deferred;
-    m_pBill->m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
-    return Outcome::none;
-  }
+    if (const long p = bHasBar ? Find(line, " | ") : -1;
+        m_bNoNicknameYet && p > 0 && m_nAddressLines < 5) {
+      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+          std::string(line.substr(0, static_cast<size_t>(p) - 1));
+      return Outcome::none;
+    }
 
-  // 2. Nickname line: nine characters from two after the first colon.
-  // (Both spellings contain "Nickname:", which most lines lack.)
-  if (line.find("Nickname:") != std::string_view::npos &&
-      (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
-    if (!m_pBill)
-      return Outcome::deferred;
-    const size_t c = line.find(':');
-    m_pBill->m_strNickname = std::string(Mid(line, c + 2, 9));
-    m_bNoNicknameYet = false;
-    return Outcome::none;
-  }
-
-  // 3. Addressee line, left column (before the nickname line). Both
-  // addressee forms need a bar, which most lines lack; whether a line with
-  // one is an addressee depends on the lines before it.
-  const bool bHasBar = line.find('|') != std::string_view::npos;
-  if (bHasBar && !m_pBill)
-    return Outcome::deferred;
-  if (const long p = bHasBar ? Find(line, " | ") : -1;
-      m_bNoNicknameYet && p > 0 && m_nAddressLines < 5) {
-    m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
-        std::string(line.substr(0, static_cast<size_t>(p) - 1));
-    return Outcome::none;
-  }
-
-  // 4. Addressee line, right column.
-  if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && m_nAddressLines < 5) {
-    m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
-        std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
-    if (const long q = Find(line, "Nickname"); q > 0)
-      m_pBill->m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
-    return Outcome::none;
+    // 4. Addressee line, right column.
+    if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && m_nAddressLines < 5) {
+      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+          std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
+      if (const long q = Find(line, "Nickname"); q > 0)
+        m_pBill->m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
+      return Outcome::none;
+    }
   }
 
   // 5. Itemised charge: " *" or " !" in the last three characters.
@@ -217,7 +364,7 @@ Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLi
     auto item = std::make_unique<CBillLine>();
     item->m_nKind = kindItem;
     try {
-      item->m_time = CTime::FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
+      item->m_time = m_timeConverter.FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
                                       ReadInt(tok[2]), ReadInt(tok[5]), ReadInt(tok[6]), 0);
     } catch (const CTimeError&) {
       return Outcome::none; // date fields that form no time: the line is dropped
@@ -291,14 +438,14 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
 
   CTime time;
   try {
-    time = CTime::FromLocal(ExpandYear(nYear), nMonth, nDay, nHour, nMinute, 0);
+    time = m_timeConverter.FromLocal(ExpandYear(nYear), nMonth, nDay, nHour, nMinute, 0);
   } catch (const CTimeError&) {
     return Outcome::none; // fields that form no time: the line is dropped
   }
   auto usage = std::make_unique<CBillLine>();
   usage->m_time = time;
   usage->m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
-  usage->m_strText = std::string(tok[8]);
+  usage->m_strText.assign(tok[8]);
   usage->m_nKind = nKind;
   usage->m_fCost = fCost;
   result = std::move(usage);
@@ -332,6 +479,9 @@ int BillMonthOf(CTime timeMonth) {
   }
 }
 
+// More lines than this are not reserved for a part ahead of reading it.
+constexpr uint64_t kMaxReservedLines = uint64_t{1} << 24;
+
 // A worker checks now and then whether an earlier part has ended the bill.
 constexpr unsigned kCancelCheckPieces = 4096;
 
@@ -354,9 +504,23 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   // The parts after the first go to worker threads, which only make lines.
   const size_t nWorkers = parts.empty() ? 0 : parts.size() - 1;
   std::vector<PartResult> results(nWorkers);
+  for (size_t n = 1; n < parts.size(); ++n) {
+    // Room for the part's entries at once, as a line takes 40 bytes or more
+    // of the text: reserved pages cost nothing until used, and a worker
+    // thread's heap grows a page at a time for smaller allocations.
+    try {
+      results[n - 1].entries.reserve(static_cast<size_t>(
+          std::min<uint64_t>(parts[n]->GetBytesLeftHint() / 40, kMaxReservedLines)));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   std::atomic<bool> bCancel{false};
   const auto readPart = [&](size_t nPart) {
     PartResult& out = results[nPart - 1];
+    struct DonePublisher {
+      PartResult& out;
+      ~DonePublisher() { out.Publish(true); }
+    } donePublisher{out};
     try {
       PieceParser parser(nullptr, nBillMonth);
       std::string_view piece;
@@ -369,13 +533,13 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
         case Outcome::none:
           break;
         case Outcome::line:
-          out.lines.push_back(std::move(line));
+          out.AddLine(std::move(line));
           break;
         case Outcome::deferred:
-          out.events.push_back({out.lines.size(), false, std::string(piece)});
+          out.AddDeferred(piece);
           break;
         case Outcome::stop:
-          out.events.push_back({out.lines.size(), true, {}});
+          out.AddStop();
           return;
         }
       }
@@ -426,21 +590,80 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
       return; // the workers are cancelled and joined on the way out
 
   for (size_t n = 1; n < parts.size(); ++n) {
-    if (n - 1 < workers.threads.size())
-      workers.threads[n - 1].join();
-    else
+    if (n - 1 >= workers.threads.size())
       readPart(n);
     PartResult& part = results[n - 1];
-    auto event = part.events.begin();
-    for (size_t i = 0;; ++i) {
-      for (; event != part.events.end() && event->nBefore == i; ++event)
-        if (event->bStop || !take(event->strPiece))
-          return;
-      if (i == part.lines.size())
+    // The part's lines go in as AddParsedLine puts them, except that their
+    // start times need not go into the bill's duplicate index: the part
+    // itself found the internet lines that repeat an earlier line of the
+    // part. Only a deferred piece read here can make a line the part did not
+    // know of; before one, the times of the part's lines so far are indexed.
+    size_t nIndexed = 0;
+    // (A line dropped as a duplicate has a time indexed already.)
+    const auto indexUpTo = [&](size_t nEnd) {
+      if (m_pTimeIndex)
+        for (; nIndexed < nEnd; ++nIndexed)
+          if (const PartResult::Entry& entry = part.At(nIndexed);
+              entry.type == PartResult::Entry::Type::line)
+            m_pTimeIndex->Insert(entry.time);
+      nIndexed = nEnd;
+    };
+    // False when the bill ends at the entry.
+    const auto apply = [&](PartResult::Entry& entry, size_t nPos) {
+      switch (entry.type) {
+      case PartResult::Entry::Type::stop:
+        return false;
+      case PartResult::Entry::Type::deferred:
+        indexUpTo(nPos);
+        return take(*entry.pPiece);
+      case PartResult::Entry::Type::line:
         break;
-      AddParsedLine(std::move(part.lines[i]));
+      }
+      switch (entry.nKind) {
+      case kindInternetTotal:
+        m_bHasInternetTotal = true;
+        m_pLines->push_front(std::move(entry.line));
+        break;
+      case kindInternet:
+        m_bHasInternetLines = true;
+        if (entry.bRepeatsPartTime) {
+          // dropped by the part already
+        } else if (!m_pTimeIndex) {
+          AddLineIfNewTime(std::move(entry.line)); // makes the index from every line so far
+          nIndexed = nPos + 1;
+        } else if (m_pTimeIndex->Contains(entry.time)) {
+          entry.line.reset();
+        } else {
+          m_pLines->push_back(std::move(entry.line));
+        }
+        break;
+      default:
+        m_pLines->push_back(std::move(entry.line));
+        break;
+      }
+      return true;
+    };
+
+    // Published entries as they come, then, once the part has ended, the
+    // overflow.
+    size_t nPos = 0;
+    for (uint64_t state = part.published.load(std::memory_order_acquire);;
+         state = part.published.load(std::memory_order_acquire)) {
+      for (const size_t nReady = state & ~PartResult::kDone; nPos < nReady; ++nPos)
+        if (!apply(part.entries[nPos], nPos))
+          return; // the workers are cancelled and joined on the way out
+      if (state & PartResult::kDone)
+        break;
+      part.published.wait(state, std::memory_order_acquire);
     }
-    std::vector<std::unique_ptr<CBillLine>>().swap(part.lines);
+    part.pTimes.reset();
+    for (PartResult::Entry& entry : part.overflow)
+      if (!apply(entry, nPos++))
+        return;
+    if (n + 1 < parts.size())
+      indexUpTo(nPos); // the next part's internet lines are tested against these
+    std::vector<PartResult::Entry>().swap(part.entries);
+    std::vector<PartResult::Entry>().swap(part.overflow);
     if (part.error)
       std::rethrow_exception(part.error);
   }

@@ -18,6 +18,7 @@ namespace {
 // Below this a text bill is read on one thread: starting another costs more
 // than it saves.
 constexpr uint64_t kPartedTextBytes = 1 << 20;
+constexpr uint64_t kFirstPartPercent = 46;
 
 // The first offset at or after from that follows an LF (the end of the file
 // when no LF follows).
@@ -64,10 +65,12 @@ int CBill::LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiv
     try {
       const uint64_t size = file.GetSize();
       if (size >= kPartedTextBytes && std::thread::hardware_concurrency() >= 2) {
-        // Two halves, the second read on another core; the second starts
+        // Two parts, the second read on another core; the second starts
         // after a line end, where a piece of the whole text would start too.
         // It reads on to the end of the file, however long that is by now.
-        const uint64_t middle = FindLineStart(file, size / 2);
+        // This thread also puts the second part's lines into the bill, so it
+        // reads a little less than half.
+        const uint64_t middle = FindLineStart(file, size / 100 * kFirstPartPercent);
         CTextReader first(file, 0, middle);
         CTextReader second(file, middle, UINT64_MAX);
         CTextReader* parts[] = {&first, &second};

@@ -36,6 +36,13 @@ void SaySettingsFailure(const std::string& strPath) {
 
 } // namespace
 
+void KeepUntilExit(std::unique_ptr<CWynPrintDoc> doc) {
+  // Held from a static pointer, so that a leak checker at exit still sees it
+  // reachable.
+  static auto* kept = new std::vector<std::unique_ptr<CWynPrintDoc>>();
+  kept->push_back(std::move(doc));
+}
+
 void SayError(const std::string& strText) { std::cerr << "wynprint-cli: " << strText << "\n"; }
 
 void SayWarning(const std::string& strText) {

@@ -32,6 +32,11 @@ std::unique_ptr<CBillSettings> LoadSettingsOrSay(const std::string& strPath);
 std::unique_ptr<CWynPrintDoc> OpenDocumentOrSay(const std::string& strSettingsPath,
                                                 const std::string& strBillPath);
 
+// Keeps doc in memory until the process ends instead of freeing it now: a
+// bill of a million lines takes far longer to free line by line than the
+// system takes to drop the whole process. For a command's last use of it.
+void KeepUntilExit(std::unique_ptr<CWynPrintDoc> doc);
+
 // Says what is likely not what the person meant about printing report kind
 // nKind of doc (the year graph finding none of its months); the report is
 // printed all the same.

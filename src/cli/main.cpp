@@ -27,7 +27,7 @@ namespace {
 using namespace wyn;
 
 int RunSummary(const std::string& settingsPath, const std::string& path) {
-  const auto doc = OpenDocumentOrSay(settingsPath, path);
+  auto doc = OpenDocumentOrSay(settingsPath, path);
   if (!doc)
     return kExitFailure;
   int nLine = 0;
@@ -39,11 +39,12 @@ int RunSummary(const std::string& settingsPath, const std::string& path) {
     label.resize(std::max<size_t>(label.size() + 1, 13), ' ');
     std::cout << label << Cp1252ToUtf8(row.strText) << "\n";
   }
+  KeepUntilExit(std::move(doc));
   return 0;
 }
 
 int RunTotals(const std::string& settingsPath, const std::string& path) {
-  const auto doc = OpenDocumentOrSay(settingsPath, path);
+  auto doc = OpenDocumentOrSay(settingsPath, path);
   if (!doc)
     return kExitFailure;
   const CBill* bill = doc->m_pBill.get();
@@ -62,14 +63,16 @@ int RunTotals(const std::string& settingsPath, const std::string& path) {
   money("Subtotal:", t.fSubtotal);
   money("Non-Vattable Charges:", t.fNonVattableCharges);
   money("Total:", t.fTotal);
+  KeepUntilExit(std::move(doc));
   return 0;
 }
 
 int RunDump(const std::string& settingsPath, const std::string& path) {
-  const auto doc = OpenDocumentOrSay(settingsPath, path);
+  auto doc = OpenDocumentOrSay(settingsPath, path);
   if (!doc)
     return kExitFailure;
   std::cout << BillJsonText(path, doc->GetOpenResult(), *doc->m_pBill);
+  KeepUntilExit(std::move(doc));
   return 0;
 }
 

@@ -12,6 +12,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace wyn {
 
 CReadFile::~CReadFile() { Close(); }
@@ -168,6 +172,45 @@ bool CTextReader::ReadString(std::string& piece, size_t maxChars) {
   return true;
 }
 
+namespace {
+
+// The first LF, CR or NUL of the n bytes at p, or nullptr: one pass finds
+// where a plain line ends, or that it needs the careful way.
+const char* FindLineEndOrSpecial(const char* p, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                     _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+      return p + i + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r' || p[i] == '\0')
+      return p + i;
+  return nullptr;
+}
+
+} // namespace
+
+uint64_t CTextReader::GetBytesLeftHint() const noexcept {
+  const uint64_t buffered = m_end - m_pos;
+  if (!m_pFile)
+    return buffered + m_memory.size();
+  try {
+    const uint64_t size = m_pFile->GetSize();
+    const uint64_t end = m_bRange && m_rangeEnd < size ? m_rangeEnd : size;
+    const uint64_t from = m_bRange ? m_offset : 0;
+    return buffered + (end > from ? end - from : 0);
+  } catch (const std::system_error&) {
+    return 0;
+  }
+}
+
 bool CTextReader::ReadPiece(std::string_view& piece, size_t maxChars) {
   assert(maxChars <= kMaxPiece);
   // A piece takes at most maxChars bytes, and one more when they end in the
@@ -178,6 +221,13 @@ bool CTextReader::ReadPiece(std::string_view& piece, size_t maxChars) {
     return false;
   const char* start = m_buffer + m_pos;
   const size_t window = std::min(m_end - m_pos, maxChars);
+  // Most pieces are a line of plain bytes up to its LF.
+  if (const char* stop = FindLineEndOrSpecial(start, window); stop == nullptr || *stop == '\n') {
+    const size_t length = stop ? static_cast<size_t>(stop - start) + 1 : window;
+    m_pos += length;
+    piece = std::string_view(start, length);
+    return true;
+  }
   const auto* lf = static_cast<const char*>(std::memchr(start, '\n', window));
   const size_t length = lf ? static_cast<size_t>(lf - start) + 1 : window;
   if (std::memchr(start, '\r', lf ? length - 1 : length)) {

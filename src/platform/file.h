@@ -88,6 +88,11 @@ public:
 
   static constexpr size_t kMaxPiece = 4096;
 
+  // About how many bytes are left to read (the file's present size for a
+  // range that reads to its end), for sizing what the reader's pieces fill;
+  // 0 when that cannot be known.
+  uint64_t GetBytesLeftHint() const noexcept;
+
 private:
   bool Fill();
   // The general way, byte by byte: serves pieces that hold a CR (text mode

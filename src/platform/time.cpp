@@ -6,29 +6,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <locale.h>
+#include <memory>
 
 namespace wyn {
 
 namespace {
-
-// A conversion asks the zone several times and costs far more than the rest
-// of a bill line's parse, so conversions are cached by calendar day: a day
-// without a change of UTC offset is its midnight plus the wall-clock
-// seconds. Days with a change, and fields that roll into another day, are
-// converted one by one.
-struct DayEntry {
-  int64_t key = -1;
-  bool bValid = false;    // the day's midnight could be converted
-  bool bUniform = false;  // one UTC offset from 00:00 to 23:59:59
-  int64_t midnight = 0;
-};
-
-struct DayCache {
-  std::string tz;
-  std::array<DayEntry, 512> entries;
-};
-
-thread_local DayCache t_cache;
 
 // The zone's offset from UTC at t, in seconds east.
 bool OffsetAt(int64_t t, int64_t& offset) {
@@ -80,18 +62,31 @@ bool MakeLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSec
   return true;
 }
 
-const DayEntry& LookUpDay(int nYear, int nMonth, int nDay) {
-  DayCache& cache = t_cache;
-  const char* tz = std::getenv("TZ");
-  if (cache.tz != (tz ? tz : "\x01")) {
-    cache.tz = tz ? tz : "\x01";
-    cache.entries.fill(DayEntry{});
-    // localtime_r need not look at TZ again by itself (mktime did).
-    tzset();
-  }
+// The converter of CTime::FromLocal on this thread, made anew when TZ
+// changes.
+struct ThreadConverter {
+  std::string tz;
+  std::unique_ptr<CLocalTimeConverter> converter;
+};
+
+thread_local ThreadConverter t_converter;
+
+} // namespace
+
+CLocalTimeConverter::CLocalTimeConverter() {
+  // localtime_r need not look at TZ again by itself (mktime would).
+  tzset();
+}
+
+// A conversion asks the zone several times and costs far more than the rest
+// of a bill line's parse, so conversions are remembered by calendar day.
+// Days with a change of offset, and fields that roll into another day, are
+// converted one by one.
+const CLocalTimeConverter::DayEntry& CLocalTimeConverter::LookUpDay(int nYear, int nMonth,
+                                                                    int nDay) {
   // A bill can name any year up to INT_MAX, so the key needs 64 bits.
   const int64_t key = (int64_t{nYear} * 13 + nMonth) * 32 + nDay;
-  DayEntry& e = cache.entries[static_cast<size_t>(key) % cache.entries.size()];
+  DayEntry& e = m_days[static_cast<size_t>(key) % m_days.size()];
   if (e.key == key)
     return e;
   e = DayEntry{};
@@ -104,9 +99,8 @@ const DayEntry& LookUpDay(int nYear, int nMonth, int nDay) {
   return e;
 }
 
-} // namespace
-
-CTime CTime::FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
+CTime CLocalTimeConverter::FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute,
+                                     int nSecond) {
   if (nYear < 1900 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31 || nHour < 0 ||
       nHour > 23 || nMinute < 0 || nMinute > 59 || nSecond < 0 || nSecond > 59)
     throw CTimeError("invalid calendar fields");
@@ -116,9 +110,19 @@ CTime CTime::FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, 
     t = day.midnight + nHour * 3600 + nMinute * 60 + nSecond;
   else if (!MakeLocal(nYear, nMonth, nDay, nHour, nMinute, nSecond, t))
     throw CTimeError("time not representable");
-  if (t < 0 || t > kMaxSeconds)
+  if (t < 0 || t > CTime::kMaxSeconds)
     throw CTimeError("time outside 1970 to 3000");
   return CTime(t);
+}
+
+CTime CTime::FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
+  ThreadConverter& own = t_converter;
+  const char* tz = std::getenv("TZ");
+  if (!own.converter || own.tz != (tz ? tz : "\x01")) {
+    own.tz = tz ? tz : "\x01";
+    own.converter = std::make_unique<CLocalTimeConverter>();
+  }
+  return own.converter->FromLocal(nYear, nMonth, nDay, nHour, nMinute, nSecond);
 }
 
 LocalTime CTime::GetLocalTime() const {

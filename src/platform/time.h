@@ -3,6 +3,7 @@
 // since 1970-01-01 00:00 UTC, broken down in the local time zone (TZ).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,33 @@ public:
 
 private:
   int64_t m_seconds = 0;
+};
+
+// Converts local wall-clock fields to CTime exactly as CTime::FromLocal does,
+// for a run of conversions under one time zone: TZ is looked up once, when
+// the converter is made, rather than on every call, and the days already
+// converted are remembered. TZ must not change while the converter is in use.
+// For a parse of many lines on one thread; a converter is not to be shared
+// between threads.
+class CLocalTimeConverter {
+public:
+  CLocalTimeConverter();
+
+  // As CTime::FromLocal, in the zone in force when the converter was made.
+  CTime FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);
+
+private:
+  // A converted calendar day: a day without a change of UTC offset is its
+  // midnight plus the wall-clock seconds.
+  struct DayEntry {
+    int64_t key = -1;
+    bool bValid = false;   // the day's midnight could be converted
+    bool bUniform = false; // one UTC offset from 00:00 to 23:59:59
+    int64_t midnight = 0;
+  };
+  const DayEntry& LookUpDay(int nYear, int nMonth, int nDay);
+
+  std::array<DayEntry, 512> m_days{};
 };
 
 } // namespace wyn
