@@ -41,9 +41,12 @@ struct SetCase {
 // found exactly when inserted.
 class TimeSetCases : public testing::TestWithParam<SetCase> {};
 
-TEST_P(TimeSetCases, AgreesWithStdSet) {
-  const SetCase& c = GetParam();
-  TimeSet set;
+// The window of whole minutes the bill's sets keep as bits: a July's.
+constexpr int64_t kWindowStart = 1372633200 - 2 * 86400;
+constexpr int64_t kWindowMinutes = 35 * 1440;
+constexpr int64_t kWindowEnd = kWindowStart + 60 * kWindowMinutes;
+
+void ExpectAgreesWithStdSet(const SetCase& c, TimeSet set) {
   std::set<int64_t> oracle;
   const auto check = [&](int64_t t) {
     EXPECT_EQ(set.Contains(t), oracle.count(t) == 1) << "time " << t;
@@ -71,6 +74,12 @@ TEST_P(TimeSetCases, AgreesWithStdSet) {
   }
 }
 
+TEST_P(TimeSetCases, AgreesWithStdSet) {
+  ExpectAgreesWithStdSet(GetParam(), TimeSet());
+  SCOPED_TRACE("with a window of minutes");
+  ExpectAgreesWithStdSet(GetParam(), TimeSet(kWindowStart, kWindowMinutes));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Patterns, TimeSetCases,
     testing::Values(
@@ -85,7 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Values that differ only in their high bits, and only in their low.
         SetCase{"HighBits", Range(1, int64_t{1} << 40, 5000), {2, kMin}},
         SetCase{"GrowthPastManyInserts", Range(1372633200, 30, 100000), {1372633201, kMin}},
-        SetCase{"RandomSpread", Random(50000), {kMin}}),
+        SetCase{"RandomSpread", Random(50000), {kMin}},
+        // Inside the window whole minutes are bits, other seconds and times
+        // beyond either end the table's.
+        SetCase{"WindowEdges",
+                {kWindowStart - 60, kWindowStart, kWindowStart + 1, kWindowStart + 59,
+                 kWindowEnd - 60, kWindowEnd - 1, kWindowEnd, kWindowEnd + 60},
+                {kWindowStart - 1, kWindowStart + 60, kWindowEnd - 120, kWindowEnd + 1}},
+        SetCase{"WholeWindow", Range(kWindowStart, 60 * 7, 50400 / 7), {kWindowStart + 60}},
+        SetCase{"WindowSecondsAndMinutes", Range(kWindowStart - 600, 13, 20000), {kMin}}),
     [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 } // namespace

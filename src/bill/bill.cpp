@@ -157,7 +157,7 @@ void CBill::PrependLine(std::unique_ptr<CBillLine> line) {
 
 bool CBill::AddLineIfNewTime(std::unique_ptr<CBillLine> line) {
   if (!m_pTimeIndex) {
-    m_pTimeIndex = std::make_unique<TimeIndex>();
+    m_pTimeIndex = std::make_unique<TimeIndex>(m_timeMonth);
     for (const auto& existing : *m_pLines)
       if (existing)
         m_pTimeIndex->Insert(existing->m_time.GetTime());

@@ -238,6 +238,7 @@ struct PartResult {
   // Start times of the part's lines so far, kept from the part's first
   // internet line on (the bill's own duplicate index starts there too).
   std::unique_ptr<TimeSet> pTimes;
+  CTime timeMonth; // the bill's month, which most start times fall in
   size_t nUnpublished = 0;
 
   static constexpr uint64_t kDone = uint64_t{1} << 63;
@@ -252,7 +253,7 @@ struct PartResult {
     const int nKind = line->m_nKind;
     bool bRepeats = false;
     if (nKind == kindInternet && !pTimes) {
-      pTimes = std::make_unique<TimeSet>();
+      pTimes = std::make_unique<TimeSet>(MonthStartTimes(timeMonth));
       for (const std::vector<Entry>* pSegment : {&entries, &overflow})
         for (const Entry& earlier : *pSegment)
           if (earlier.type == Entry::Type::line)
@@ -505,6 +506,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   const size_t nWorkers = parts.empty() ? 0 : parts.size() - 1;
   std::vector<PartResult> results(nWorkers);
   for (size_t n = 1; n < parts.size(); ++n) {
+    results[n - 1].timeMonth = m_timeMonth;
     // Room for the part's entries at once, as a line takes 40 bytes or more
     // of the text: reserved pages cost nothing until used, and a worker
     // thread's heap grows a page at a time for smaller allocations.
