@@ -81,22 +81,28 @@ CWynPrintApp::~CWynPrintApp() {
   m_pDoc.reset();
 }
 
+void CWynPrintApp::RegisterDesktop() {
+  if (m_bRegistrationDone)
+    return;
+  m_bRegistrationDone = true;
+  if (!m_options.bRegisterDesktop)
+    return;
+  DesktopRegistration registration;
+  registration.strExecutable = CurrentExecutablePath();
+  registration.strIconPng = ReadResource(":/wynprint/wynprint-256.png");
+  try {
+    m_registration = RegisterDesktopIntegration(registration, DesktopPlaces::FromEnvironment());
+  } catch (const std::exception& e) {
+    m_registration.errors.push_back(e.what());
+  }
+}
+
 CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail,
                                                       const std::string& strCurrentDir) {
-  if (m_options.bRegisterDesktop) {
-    DesktopRegistration registration;
-    registration.strExecutable = CurrentExecutablePath();
-    registration.strIconPng = ReadResource(":/wynprint/wynprint-256.png");
-    try {
-      m_registration = RegisterDesktopIntegration(registration, DesktopPlaces::FromEnvironment());
-    } catch (const std::exception& e) {
-      m_registration.errors.push_back(e.what());
-    }
-  }
-
   try {
     m_pDoc = std::make_unique<CWynPrintDoc>(m_options.strSettingsPath);
   } catch (const std::exception&) {
+    RegisterDesktop();
     m_step = StartStep::showSettingsFailure;
     return m_step;
   }
@@ -106,11 +112,17 @@ CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail
     m_pDoc->OnNewDocument();
   } else if (!m_pDoc->OnOpenDocument(DocumentPathFromTail(tail, strCurrentDir))) {
     m_pDoc.reset();
+    RegisterDesktop();
     m_step = StartStep::quit;
     return m_step;
   }
   m_step = StartStep::showWindow;
   return m_step;
+}
+
+int CWynPrintApp::ExitInstance() {
+  RegisterDesktop();
+  return 0;
 }
 
 bool CWynPrintApp::InitInstance() {
@@ -126,9 +138,15 @@ bool CWynPrintApp::InitInstance() {
   m_pFrame = std::make_unique<CMainFrame>(m_pView.get(), m_pDoc->GetTitle());
   m_pFrame->EnablePrintCommands(m_pDoc->m_pBill != nullptr);
   connect(m_pFrame.get(), &CMainFrame::commandTriggered, this, &CWynPrintApp::OnCommand);
+  // The registration reads and may write a few files and start a program;
+  // none of it is needed to show the bill.
+  connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::RegisterDesktop,
+          Qt::QueuedConnection);
   if (m_options.bTraceStartup)
     connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::OnFirstPaint);
   m_pFrame->show();
+  // The display maps the window and sends it to be painted meanwhile.
+  m_pFrame->GetViewWidget()->PrepareFonts();
   return true;
 }
 

@@ -47,18 +47,22 @@ public:
     quit,                // nothing to show: the program ends with exit code 0
   };
 
-  // Registers the bill type with the desktop (failures are ignored), creates
-  // the document with its settings and opens the path the command-line tail
-  // names (an empty document when the tail is empty). strCurrentDir is the
-  // absolute folder relative paths are taken from.
+  // Creates the document with its settings and opens the path the
+  // command-line tail names (an empty document when the tail is empty).
+  // strCurrentDir is the absolute folder relative paths are taken from.
+  // The bill type is registered with the desktop once per start (failures
+  // are ignored): here when no main window will show; otherwise right after
+  // the summary's first paint, so that it does not hold the window up, or
+  // at ExitInstance if the window was never painted.
   StartStep PrepareInstance(const std::string& strTail, const std::string& strCurrentDir);
 
   // Needs the QApplication. Shows what PrepareInstance decided: the main
   // window (returns true: run the event loop) or the settings failure
   // message (returns false once it is closed).
   bool InitInstance();
+  // Ends the start: registers the bill type if that is still to be done.
   // The exit code: 0 in every path.
-  int ExitInstance() const { return 0; }
+  int ExitInstance();
 
   CWynPrintDoc* GetDocument() const { return m_pDoc.get(); }
   CWynPrintView* GetView() const { return m_pView.get(); }
@@ -94,10 +98,13 @@ public:
 
 private:
   void OnFirstPaint();
+  // The desktop registration of Options::bRegisterDesktop, once.
+  void RegisterDesktop();
 
   Options m_options;
   StartStep m_step = StartStep::quit;
   DesktopRegistrationResult m_registration;
+  bool m_bRegistrationDone = false;
   std::unique_ptr<CWynPrintDoc> m_pDoc;
   std::unique_ptr<CWynPrintView> m_pView;
   std::unique_ptr<CMainFrame> m_pFrame;
