@@ -12,10 +12,10 @@
 
 #include <QObject>
 
-class QPrintDialog;
 class QWidget;
 
 #include "app/desktop_integration.h"
+#include "app/print_module.h"
 #include "view/print_loop.h"
 
 namespace wyn {
@@ -36,6 +36,7 @@ public:
     std::string strSettingsPath;  // empty: the user's profile
     bool bRegisterDesktop = true; // register the bill type for this user
     bool bTraceStartup = false;   // after the first paint, report the time and quit
+    std::string strPrintModule;   // empty: wynprint-print.so where LoadPrintModule finds it
   };
 
   explicit CWynPrintApp(Options options);
@@ -76,7 +77,8 @@ public:
   // Prints a report on the current printer, with the main window disabled
   // and the printing window showing; a refused job shows "Could not start
   // print job.". Without a default printer the toolkit's print dialog is
-  // shown first (PrintWithDialog).
+  // shown first (PrintWithDialog). The first call loads the print module;
+  // when it cannot be loaded the job is refused.
   PrintJobResult OnPrint(int nReportKind);
   // The job on what the toolkit's print dialog chooses: the dialog opens in
   // the report's orientation with ReportPdfPath as its file; accepted, the
@@ -90,7 +92,7 @@ public:
 
   // Runs the print dialog modally and returns its result (QDialog::Accepted
   // or Rejected); QDialog::exec unless a test puts its own in place.
-  using PrintDialogRunner = std::function<int(QPrintDialog&)>;
+  using PrintDialogRunner = wyn::PrintDialogRunner;
   void SetPrintDialogRunner(PrintDialogRunner runner) { m_runPrintDialog = std::move(runner); }
   // The job part of OnPrint on a target of the caller's; progress is the
   // printing window the target reports to, hidden when the job ends.
@@ -98,6 +100,8 @@ public:
 
 private:
   void OnFirstPaint();
+  // A job that cannot start: the framework's message, outcome refused.
+  PrintJobResult RefusePrint();
   // The desktop registration of Options::bRegisterDesktop, once.
   void RegisterDesktop();
 
