@@ -5,8 +5,7 @@
 // Every menu bar builds that button, hidden, with the style's standard
 // icon, and the toolkit reads the icon's image files at once; to read them
 // it loads every image-format plug-in it has (SVG, JPEG, GIF and so on, with
-// their libraries), about a millisecond and a half before the main window
-// can show. The button only appears when the menus do not fit the window's
+// their libraries): a millisecond of work before the main window can show. The button only appears when the menus do not fit the window's
 // width, which the program's fixed-size window with its two menus never
 // allows; should it appear, its icon is read then, from the same style, and
 // looks the same.

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     warmUp.ToolkitReady(QApplication::font("QMenuBar"),
                         QGuiApplication::platformName() == QLatin1String("xcb"));
     const auto joinWarmUp = qScopeGuard([&warmUp] { warmUp.Join(); });
+    // The toolkit's style, but the menu bar's overflow icon is read only if
+    // the button ever shows.
     QApplication::setStyle(new wyn::CDeferredIconStyle(QApplication::style()));
     QApplication::setApplicationName("WYN Print");
     QApplication::setDesktopFileName("wynprint");

@@ -17,9 +17,13 @@ CStartupWarmUp::CStartupWarmUp() {
   // toolkit's part the moment the toolkit is ready.
   try {
     m_thread = std::thread([this] {
-      FcInit();
-      if (WaitForToolkit() == Go::toolkit)
-        WarmToolkit();
+      try {
+        FcInit();
+        if (WaitForToolkit() == Go::toolkit)
+          WarmToolkit();
+      } catch (...) {
+        // Whatever failed here, the window's thread meets again in its turn.
+      }
     });
   } catch (const std::system_error&) {
     // No thread to spare: the window's thread does all of it itself.
@@ -67,8 +71,9 @@ void CStartupWarmUp::WarmToolkit() {
   QFont menu;
   menu.fromString(m_strMenuFont);
   (void)QFontMetricsF(menu).height();
-  // The accessibility bridge asks for the bus as the window is shown. When
-  // there is none, the bus library tries to start one (dbus-launch) first.
+  // The accessibility bridge asks for the bus as the window is shown, and
+  // gets the connection made here: a process has one. When there is no bus
+  // the bus library tries to start one (dbus-launch) first.
   if (m_bSessionBus)
     (void)QDBusConnection::sessionBus();
   // The summary is drawn in the drawing surface's default font.

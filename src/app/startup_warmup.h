@@ -10,9 +10,9 @@
 //
 // The helper only prepares what the toolkit shares between threads and
 // keeps: fontconfig's configuration, the font database, the fallback
-// families of a font, the default session bus connection. They draw nothing
-// and change nothing the window shows; the window's thread reuses what they
-// have done, or does it itself when it gets there first (the toolkit
+// families of a font, the process's one session bus connection. It draws
+// nothing and changes nothing the window shows; the window's thread reuses
+// what it has done, or does it itself when it gets there first (the toolkit
 // serialises both behind its own locks).
 #pragma once
 
@@ -45,7 +45,7 @@ public:
 
 private:
   enum class Go { wait, toolkit, stop };
-  // Blocks the helper until ToolkitReady or the destructor.
+  // Blocks the helper until ToolkitReady or Join.
   Go WaitForToolkit();
   // In the order the window's thread needs them.
   void WarmToolkit();

@@ -181,7 +181,7 @@ PrintJobResult CWynPrintApp::OnPrint(int nReportKind) {
   if (!m_pView || !m_pFrame)
     return {};
   CPrintProgressDialog progress(m_pFrame.get());
-  const PrintModule* pPrint = LoadPrintModule(m_options.strPrintModule);
+  const PrintModule* pPrint = LoadPrintModule();
   if (!pPrint)
     return RefusePrint();
   std::optional<PrinterDestination> printer = pPrint->pDefaultPrinter();
@@ -208,7 +208,7 @@ PrintJobResult CWynPrintApp::PrintWithDialog(int nReportKind, CPrintProgressDial
   const ReportKindInfo* pKind = FindReportKind(nReportKind);
   if (!m_pView || !m_pFrame || !pKind || !m_pDoc->m_pBill)
     return {};
-  const PrintModule* pPrint = LoadPrintModule(m_options.strPrintModule);
+  const PrintModule* pPrint = LoadPrintModule();
   if (!pPrint)
     return RefusePrint();
   PrintDialogRequest request;

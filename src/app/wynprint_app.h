@@ -36,7 +36,6 @@ public:
     std::string strSettingsPath;  // empty: the user's profile
     bool bRegisterDesktop = true; // register the bill type for this user
     bool bTraceStartup = false;   // after the first paint, report the time and quit
-    std::string strPrintModule;   // empty: wynprint-print.so where LoadPrintModule finds it
   };
 
   explicit CWynPrintApp(Options options);
