@@ -4,7 +4,7 @@
 # to its first painted summary, against a minimal Qt Widgets program that
 # opens an empty window (bench/minimal_window), in one run under a private
 # X server (Xvfb). Runs the two in turn RUNS times and prints the median of
-# each and their ratio (aim: within 1.5).
+# each and their ratio (aim: within 1.2).
 #
 # Usage: bench/startup.sh [RUNS]
 #   WYN_APP=path and WYN_MINIMAL=path pick the binaries (default: the release
@@ -75,4 +75,4 @@ minimal_ms=$(median <"$work/minimal.us")
 echo "runs:                      $runs each, in turn, under Xvfb $DISPLAY"
 echo "wynprint first summary:    $app_ms ms (median)"
 echo "minimal window first paint: $minimal_ms ms (median)"
-awk -v a="$app_ms" -v m="$minimal_ms" 'BEGIN {printf "ratio:                     %.2f (aim: within 1.50)\n", a / m}'
+awk -v a="$app_ms" -v m="$minimal_ms" 'BEGIN {printf "ratio:                     %.2f (aim: within 1.20)\n", a / m}'

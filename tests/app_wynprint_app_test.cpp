@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -21,6 +22,7 @@
 
 #include "app/main_frame.h"
 #include "app/print_progress.h"
+#include "app/view_widget.h"
 #include "app_test_util.h"
 #include "document/wynprint_doc.h"
 #include "platform/crt.h"
@@ -99,6 +101,84 @@ TEST_F(WynPrintAppTest, WithoutPathTheSummarySaysThereIsNoBill) {
   const auto rows = SummaryRows(nullptr, *app->GetDocument()->m_pSettings);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].strText, "No bill open");
+}
+
+// The bill type is registered with the desktop once per start, out of the
+// way of the first paint: right after it when the window shows, at once when
+// nothing will show, at exit when the window was never painted.
+class DesktopRegistrationTest : public WynPrintAppTest {
+protected:
+  void SetUp() override {
+    WynPrintAppTest::SetUp();
+    fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "Jul13.mbf");
+    setenv("XDG_DATA_HOME", m_dir.Path("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", m_dir.Path("config").c_str(), 1);
+    // No update-mime-database to start.
+    m_savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", m_dir.Path("no-programs").c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", m_savedPath.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  std::unique_ptr<CWynPrintApp> MakeRegisteringApp() {
+    CWynPrintApp::Options options;
+    options.strSettingsPath = m_dir.Path("billing.ini");
+    return std::make_unique<CWynPrintApp>(options);
+  }
+  bool Registered() const {
+    return fs::exists(m_dir.Path("data/applications/wynprint.desktop")) &&
+           fs::exists(m_dir.Path("data/mime/packages/wynprint.xml")) &&
+           fs::exists(m_dir.Path("config/mimeapps.list"));
+  }
+  std::string m_savedPath;
+};
+
+TEST_F(DesktopRegistrationTest, WaitsForTheFirstPaintOfTheSummary) {
+  auto app = MakeRegisteringApp();
+  ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+  EXPECT_FALSE(Registered());
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_FALSE(Registered()) << "registered before the window was painted";
+  bool bPainted = false;
+  QObject::connect(app->GetMainFrame()->GetViewWidget(), &CViewWidget::firstPainted,
+                   [&bPainted] { bPainted = true; });
+  for (int i = 0; i < 200 && !(bPainted && Registered()); ++i)
+    test::ProcessEventsFor(10);
+  EXPECT_TRUE(bPainted);
+  EXPECT_TRUE(Registered());
+  EXPECT_TRUE(app->GetRegistration().bDesktopEntryWritten);
+  EXPECT_TRUE(app->GetRegistration().errors.empty());
+  // Once per start: exit finds it done.
+  fs::remove(m_dir.Path("data/applications/wynprint.desktop"));
+  EXPECT_EQ(app->ExitInstance(), 0);
+  EXPECT_FALSE(fs::exists(m_dir.Path("data/applications/wynprint.desktop")));
+}
+
+TEST_F(DesktopRegistrationTest, WithoutWindowItHappensAtOnce) {
+  auto missing = MakeRegisteringApp();
+  ASSERT_EQ(missing->PrepareInstance("Aug13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::quit);
+  EXPECT_TRUE(Registered()) << "no bill to show";
+
+  fs::remove_all(m_dir.Path("data"));
+  fs::remove_all(m_dir.Path("config"));
+  test::WriteFile(m_dir.Path("bad.ini"), "[Auto]\nLast=01/13/1990\n");
+  CWynPrintApp::Options options;
+  options.strSettingsPath = m_dir.Path("bad.ini");
+  CWynPrintApp badSettings(options);
+  ASSERT_EQ(badSettings.PrepareInstance("Jul13.mbf", m_dir.Get().string()),
+            CWynPrintApp::StartStep::showSettingsFailure);
+  EXPECT_TRUE(Registered()) << "before the settings failure message";
+}
+
+TEST_F(DesktopRegistrationTest, WindowNeverPaintedRegistersAtExit) {
+  auto app = MakeRegisteringApp();
+  ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_FALSE(Registered());
+  EXPECT_EQ(app->ExitInstance(), 0);
+  EXPECT_TRUE(Registered());
 }
 
 // Presses the print dialog's Print button, as a person does (the dialog

@@ -9,9 +9,11 @@
 #include <system_error>
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include "app/command_line.h"
-#include "app/font_warmup.h"
+#include "app/deferred_icon_style.h"
+#include "app/startup_warmup.h"
 #include "app/wynprint_app.h"
 
 int main(int argc, char** argv) {
@@ -29,13 +31,22 @@ int main(int argc, char** argv) {
     if (theApp.PrepareInstance(tail, currentDir) == wyn::CWynPrintApp::StartStep::quit)
       return theApp.ExitInstance();
 
-    // The fonts load while the toolkit connects to the display.
-    wyn::CFontConfigWarmUp fonts;
+    // The helper loads the font configuration while the toolkit connects to
+    // the display, then the toolkit's fonts and the session bus while the
+    // window is built.
+    wyn::CStartupWarmUp warmUp;
     // The toolkit sees the program name only.
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    fonts.Join();
+    // On X11 the toolkit's accessibility bridge asks for the session bus
+    // when the first window shows.
+    warmUp.ToolkitReady(QApplication::font("QMenuBar"),
+                        QGuiApplication::platformName() == QLatin1String("xcb"));
+    const auto joinWarmUp = qScopeGuard([&warmUp] { warmUp.Join(); });
+    // The toolkit's style, but the menu bar's overflow icon is read only if
+    // the button ever shows.
+    QApplication::setStyle(new wyn::CDeferredIconStyle(QApplication::style()));
     QApplication::setApplicationName("WYN Print");
     QApplication::setDesktopFileName("wynprint");
     // The menu stays in the window, as the program's keys and size expect,

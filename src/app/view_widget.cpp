@@ -16,6 +16,13 @@ CViewWidget::CViewWidget(CWynPrintView* pView, QWidget* pParent) : QWidget(pPare
   setPalette(palette);
 }
 
+void CViewWidget::PrepareFonts() {
+  CQtDC dc;
+  m_pView->OnPrepareDC(&dc, nullptr);
+  TEXTMETRIC tm;
+  dc.GetTextMetrics(&tm);
+}
+
 void CViewWidget::paintEvent(QPaintEvent* /*pEvent*/) {
   {
     QPainter painter(this);

@@ -17,6 +17,9 @@ public:
   CViewWidget(CWynPrintView* pView, QWidget* pParent);
 
   CWynPrintView* GetView() const { return m_pView; }
+  // Loads the fonts of the summary on this thread, as the first paint
+  // would; the paint then finds them ready. Draws nothing.
+  void PrepareFonts();
 
 signals:
   // Sent once, right after the first paint has been drawn.

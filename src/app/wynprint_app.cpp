@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -18,9 +16,6 @@
 #include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/print_progress.h"
-#include "draw/qt/pdf_printer_target.h"
-#include "draw/qt/printer_target.h"
-#include "draw/qt/qt_file_target.h"
 #include "app/view_widget.h"
 #include "document/open_messages.h"
 #include "document/wynprint_doc.h"
@@ -81,22 +76,28 @@ CWynPrintApp::~CWynPrintApp() {
   m_pDoc.reset();
 }
 
+void CWynPrintApp::RegisterDesktop() {
+  if (m_bRegistrationDone)
+    return;
+  m_bRegistrationDone = true;
+  if (!m_options.bRegisterDesktop)
+    return;
+  DesktopRegistration registration;
+  registration.strExecutable = CurrentExecutablePath();
+  registration.strIconPng = ReadResource(":/wynprint/wynprint-256.png");
+  try {
+    m_registration = RegisterDesktopIntegration(registration, DesktopPlaces::FromEnvironment());
+  } catch (const std::exception& e) {
+    m_registration.errors.push_back(e.what());
+  }
+}
+
 CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail,
                                                       const std::string& strCurrentDir) {
-  if (m_options.bRegisterDesktop) {
-    DesktopRegistration registration;
-    registration.strExecutable = CurrentExecutablePath();
-    registration.strIconPng = ReadResource(":/wynprint/wynprint-256.png");
-    try {
-      m_registration = RegisterDesktopIntegration(registration, DesktopPlaces::FromEnvironment());
-    } catch (const std::exception& e) {
-      m_registration.errors.push_back(e.what());
-    }
-  }
-
   try {
     m_pDoc = std::make_unique<CWynPrintDoc>(m_options.strSettingsPath);
   } catch (const std::exception&) {
+    RegisterDesktop();
     m_step = StartStep::showSettingsFailure;
     return m_step;
   }
@@ -106,11 +107,17 @@ CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail
     m_pDoc->OnNewDocument();
   } else if (!m_pDoc->OnOpenDocument(DocumentPathFromTail(tail, strCurrentDir))) {
     m_pDoc.reset();
+    RegisterDesktop();
     m_step = StartStep::quit;
     return m_step;
   }
   m_step = StartStep::showWindow;
   return m_step;
+}
+
+int CWynPrintApp::ExitInstance() {
+  RegisterDesktop();
+  return 0;
 }
 
 bool CWynPrintApp::InitInstance() {
@@ -126,9 +133,15 @@ bool CWynPrintApp::InitInstance() {
   m_pFrame = std::make_unique<CMainFrame>(m_pView.get(), m_pDoc->GetTitle());
   m_pFrame->EnablePrintCommands(m_pDoc->m_pBill != nullptr);
   connect(m_pFrame.get(), &CMainFrame::commandTriggered, this, &CWynPrintApp::OnCommand);
+  // The registration reads and may write a few files and start a program;
+  // none of it is needed to show the bill.
+  connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::RegisterDesktop,
+          Qt::QueuedConnection);
   if (m_options.bTraceStartup)
     connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::OnFirstPaint);
   m_pFrame->show();
+  // The display maps the window and sends it to be painted meanwhile.
+  m_pFrame->GetViewWidget()->PrepareFonts();
   return true;
 }
 
@@ -168,12 +181,15 @@ PrintJobResult CWynPrintApp::OnPrint(int nReportKind) {
   if (!m_pView || !m_pFrame)
     return {};
   CPrintProgressDialog progress(m_pFrame.get());
-  std::optional<PrinterDestination> printer = DefaultPrinterDestination();
+  const PrintModule* pPrint = LoadPrintModule();
+  if (!pPrint)
+    return RefusePrint();
+  std::optional<PrinterDestination> printer = pPrint->pDefaultPrinter();
   if (!printer)
     return PrintWithDialog(nReportKind, progress);
-  CQtPrinterTarget target(std::move(printer), &progress);
-  target.SetDocumentTitle(ReportDocumentTitle(*m_pDoc, nReportKind).toStdString());
-  return RunPrint(nReportKind, target, progress);
+  const std::unique_ptr<PrintTarget> pTarget = pPrint->pCreatePrinterTarget(
+      std::move(printer), &progress, ReportDocumentTitle(*m_pDoc, nReportKind).toStdString());
+  return RunPrint(nReportKind, *pTarget, progress);
 }
 
 std::string CWynPrintApp::ReportPdfPath(int nReportKind) const {
@@ -192,34 +208,28 @@ PrintJobResult CWynPrintApp::PrintWithDialog(int nReportKind, CPrintProgressDial
   const ReportKindInfo* pKind = FindReportKind(nReportKind);
   if (!m_pView || !m_pFrame || !pKind || !m_pDoc->m_pBill)
     return {};
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(ReportPdfPath(nReportKind)));
-  printer.setPageOrientation(pKind->nOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
-                                                                       : QPageLayout::Portrait);
-  printer.setDocName(ReportDocumentTitle(*m_pDoc, nReportKind));
-  printer.setCreator(QString::fromUtf8(kPdfCreator));
-
-  QPrintDialog dialog(&printer, m_pFrame.get());
-  // Every report prints whole: there is no range, selection or current page
-  // to choose.
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  const int nResult = m_runPrintDialog ? m_runPrintDialog(dialog) : dialog.exec();
-  if (nResult != QDialog::Accepted)
+  const PrintModule* pPrint = LoadPrintModule();
+  if (!pPrint)
+    return RefusePrint();
+  PrintDialogRequest request;
+  request.pParent = m_pFrame.get();
+  request.strPdfPath = ReportPdfPath(nReportKind);
+  request.bLandscape = pKind->nOrientation == DMORIENT_LANDSCAPE;
+  request.strDocName = ReportDocumentTitle(*m_pDoc, nReportKind).toStdString();
+  request.pRunner = &m_runPrintDialog;
+  const std::unique_ptr<PrintTarget> pTarget = pPrint->pRunPrintDialog(request, &progress);
+  if (!pTarget)
     return {};
+  return RunPrint(nReportKind, *pTarget, progress);
+}
 
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
-    CQtPdfPrinterTarget target(&printer, &progress);
-    return RunPrint(nReportKind, target, progress);
-  }
-  // A printer the dialog found through CUPS.
-  const std::string strName = printer.printerName().toStdString();
-  CQtPrinterTarget target(FindPrinterDestination(strName).value_or(PrinterDestination{strName, {}}),
-                          &progress);
-  target.SetDocumentTitle(printer.docName().toStdString());
-  return RunPrint(nReportKind, target, progress);
+PrintJobResult CWynPrintApp::RefusePrint() {
+  QMessageBox box(QMessageBox::Warning, kAppTitle, kCouldNotStartPrintJob, QMessageBox::Ok, m_pFrame.get());
+  box.exec();
+  PrintJobResult result;
+  result.outcome = PrintOutcome::refused;
+  result.strMessage = kCouldNotStartPrintJob;
+  return result;
 }
 
 PrintJobResult CWynPrintApp::RunPrint(int nReportKind, PrintTarget& target, QWidget& progress) {

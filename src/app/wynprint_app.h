@@ -12,10 +12,10 @@
 
 #include <QObject>
 
-class QPrintDialog;
 class QWidget;
 
 #include "app/desktop_integration.h"
+#include "app/print_module.h"
 #include "view/print_loop.h"
 
 namespace wyn {
@@ -47,18 +47,22 @@ public:
     quit,                // nothing to show: the program ends with exit code 0
   };
 
-  // Registers the bill type with the desktop (failures are ignored), creates
-  // the document with its settings and opens the path the command-line tail
-  // names (an empty document when the tail is empty). strCurrentDir is the
-  // absolute folder relative paths are taken from.
+  // Creates the document with its settings and opens the path the
+  // command-line tail names (an empty document when the tail is empty).
+  // strCurrentDir is the absolute folder relative paths are taken from.
+  // The bill type is registered with the desktop once per start (failures
+  // are ignored): here when no main window will show; otherwise right after
+  // the summary's first paint, so that it does not hold the window up, or
+  // at ExitInstance if the window was never painted.
   StartStep PrepareInstance(const std::string& strTail, const std::string& strCurrentDir);
 
   // Needs the QApplication. Shows what PrepareInstance decided: the main
   // window (returns true: run the event loop) or the settings failure
   // message (returns false once it is closed).
   bool InitInstance();
+  // Ends the start: registers the bill type if that is still to be done.
   // The exit code: 0 in every path.
-  int ExitInstance() const { return 0; }
+  int ExitInstance();
 
   CWynPrintDoc* GetDocument() const { return m_pDoc.get(); }
   CWynPrintView* GetView() const { return m_pView.get(); }
@@ -72,7 +76,8 @@ public:
   // Prints a report on the current printer, with the main window disabled
   // and the printing window showing; a refused job shows "Could not start
   // print job.". Without a default printer the toolkit's print dialog is
-  // shown first (PrintWithDialog).
+  // shown first (PrintWithDialog). The first call loads the print module;
+  // when it cannot be loaded the job is refused.
   PrintJobResult OnPrint(int nReportKind);
   // The job on what the toolkit's print dialog chooses: the dialog opens in
   // the report's orientation with ReportPdfPath as its file; accepted, the
@@ -86,7 +91,7 @@ public:
 
   // Runs the print dialog modally and returns its result (QDialog::Accepted
   // or Rejected); QDialog::exec unless a test puts its own in place.
-  using PrintDialogRunner = std::function<int(QPrintDialog&)>;
+  using PrintDialogRunner = wyn::PrintDialogRunner;
   void SetPrintDialogRunner(PrintDialogRunner runner) { m_runPrintDialog = std::move(runner); }
   // The job part of OnPrint on a target of the caller's; progress is the
   // printing window the target reports to, hidden when the job ends.
@@ -94,10 +99,15 @@ public:
 
 private:
   void OnFirstPaint();
+  // A job that cannot start: the framework's message, outcome refused.
+  PrintJobResult RefusePrint();
+  // The desktop registration of Options::bRegisterDesktop, once.
+  void RegisterDesktop();
 
   Options m_options;
   StartStep m_step = StartStep::quit;
   DesktopRegistrationResult m_registration;
+  bool m_bRegistrationDone = false;
   std::unique_ptr<CWynPrintDoc> m_pDoc;
   std::unique_ptr<CWynPrintView> m_pView;
   std::unique_ptr<CMainFrame> m_pFrame;

@@ -19,9 +19,16 @@ for file in bin/wynprint bin/wynprint-cli share/applications/wynprint.desktop \
   share/mime/packages/wynprint.xml share/icons/hicolor/48x48/apps/wynprint.png \
   share/icons/hicolor/256x256/apps/wynprint.png share/icons/hicolor/scalable/apps/wynprint.svg \
   share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz lib/wynprint/modules/wynprint-cli-qt.so \
-  share/doc/wynprint/copyright share/doc/wynprint/changelog.gz; do
+  lib/wynprint/modules/wynprint-print.so share/doc/wynprint/copyright share/doc/wynprint/changelog.gz; do
   check "installed $file" test -s "$prefix/$file"
 done
+# The installed wynprint loads its print module from the library folder at
+# the first print command; the module takes the core from the program.
+check "installed print module finds all it takes from wynprint" bash -c \
+  "comm -23 <(nm -u '$prefix/lib/wynprint/modules/wynprint-print.so' | awk '/3wyn/ {print \$2}' | sort -u) \
+            <(nm -D --defined-only '$prefix/bin/wynprint' | awk '{print \$3}' | sort -u) | (! grep -q .)"
+check "installed wynprint does not load the print support at start" bash -c \
+  "! readelf -d '$prefix/bin/wynprint' | grep -q 'libQt6PrintSupport'"
 # The installed wynprint-cli finds its Qt part in the library folder.
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 check "installed wynprint-cli draws an SVG page with its Qt part" bash -c \
@@ -59,7 +66,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     listing=$(dpkg-deb -c "$deb")
     for file in usr/bin/wynprint usr/bin/wynprint-cli usr/share/applications/wynprint.desktop \
       usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz \
-      usr/lib/wynprint/modules/wynprint-cli-qt.so; do
+      usr/lib/wynprint/modules/wynprint-cli-qt.so usr/lib/wynprint/modules/wynprint-print.so; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done
     check "package depends on Qt and CUPS" bash -c \
