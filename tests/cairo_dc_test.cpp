@@ -24,6 +24,7 @@
 
 #include "document/wynprint_doc.h"
 #include "draw/cairo/cairo_file_target.h"
+#include "draw/cairo/qpdf_attach.h"
 #include "draw/qt/qt_dc.h"
 #include "draw/qt/qt_file_target.h"
 #include "test_util.h"
@@ -413,9 +414,32 @@ TEST(CairoFileTarget, RefusesWhatItCannotWrite) {
   }
 }
 
+TEST(CairoFileTarget, PdfWithAFileFailsWithoutTheWayToAttachIt) {
+  // The program did not say how files are attached (the command-line tool
+  // loads a module for it): the document is not written.
+  for (const bool bSourceGivesNone : {false, true}) {
+    SetPdfAttacherSource(bSourceGivesNone ? std::function<PdfAttachFn()>([] { return PdfAttachFn{}; })
+                                          : std::function<PdfAttachFn()>());
+    test::TempDir dir;
+    const std::string path = dir.Path("out.pdf");
+    CCairoFileTarget target(path, PageFormat::pdf, kPaperA4);
+    PdfDocumentInfo info;
+    info.strAttachmentName = "Jul13.json";
+    info.strAttachment = "{}\n";
+    target.SetDocumentInfo(info);
+    ASSERT_TRUE(target.StartJob("job"));
+    ASSERT_TRUE(target.StartPage(1));
+    ASSERT_TRUE(target.EndPage());
+    EXPECT_FALSE(target.EndJob());
+    EXPECT_EQ(target.GetError(), path + ": files cannot be attached to a PDF here");
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   if (RunCommand("command -v pdfinfo pdfdetach").exitCode != 0)
     GTEST_SKIP() << "poppler-utils is not installed";
+  SetPdfAttacherSource([] { return &AttachFileToPdfWithQpdf; });
   test::TempDir dir;
   const std::string path = dir.Path("out.pdf");
   CCairoFileTarget target(path, PageFormat::pdf, kPaperLetter);

@@ -298,29 +298,38 @@ TEST_F(RenderTest, BatchOutputMustBeAFolder) {
   EXPECT_FALSE(std::filesystem::exists(Out("both.pdf")));
 }
 
-TEST_F(RenderTest, WithoutItsQtPartOnlySvgFails) {
-  // A copy of the program without the module beside it or in a library
-  // folder: PDF and PNG need no Qt, an SVG drawing says what is missing.
+TEST_F(RenderTest, WithoutItsModulesOnlyWhatNeedsThemFails) {
+  // A copy of the program without its modules beside it or in a library
+  // folder: a PNG page and a PDF without the bill need neither; an SVG
+  // drawing and a PDF carrying the bill say which part is missing.
   const std::string cli = Out("bin/wynprint-cli");
   std::filesystem::create_directories(Out("bin"));
   std::filesystem::copy_file(WYN_CLI, cli);
   std::filesystem::permissions(cli, std::filesystem::perms::owner_all);
-  const auto run = [&](const std::string& out) {
+  const auto run = [&](const std::string& out, const std::string& extra = "") {
     return RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(cli) +
                       " --settings examples/billing.ini render examples/Jul13.mbf --report month -o " +
-                      ShellQuote(Out(out)));
+                      ShellQuote(Out(out)) + extra);
   };
-  for (const char* out : {"m.pdf", "m.png"}) {
-    const auto r = run(out);
+  for (const auto& [out, extra] : {std::pair{"m.png", ""}, std::pair{"m.pdf", " --no-attachment"}}) {
+    const auto r = run(out, extra);
     EXPECT_EQ(r.exitCode, 0) << out << ": " << r.err;
     EXPECT_TRUE(std::filesystem::exists(Out(out))) << out;
   }
-  const auto svg = run("m.svg");
-  EXPECT_EQ(svg.exitCode, 1);
-  EXPECT_EQ(svg.out, "");
-  EXPECT_NE(svg.err.find("wynprint-cli: the Qt part of wynprint-cli cannot be loaded: "), std::string::npos)
-      << svg.err;
-  EXPECT_FALSE(std::filesystem::exists(Out("m.svg")));
+  const struct {
+    const char* out;
+    const char* said;
+  } failing[] = {
+      {"m.svg", "wynprint-cli: the Qt part of wynprint-cli cannot be loaded: "},
+      {"a.pdf", "wynprint-cli: the PDF part of wynprint-cli cannot be loaded: "},
+  };
+  for (const auto& f : failing) {
+    const auto r = run(f.out);
+    EXPECT_EQ(r.exitCode, 1) << f.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Out(f.out))) << f.out;
+  }
 }
 
 TEST_F(RenderTest, ConnectionsOfABillWithoutLinesHaveNoPage) {

@@ -27,6 +27,7 @@
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
+#include "cli/pdf_module.h"
 #include "cli/qt_module.h"
 #include "draw/cairo/cairo_file_target.h"
 #endif
@@ -341,6 +342,10 @@ int RunRender(const RenderOptions& options) {
     std::shared_future<std::string> json;
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
       if (options.bAttachment && !json.valid() && RenderFormatOfPath(output.strPath) == "pdf") {
+#ifdef WYN_HAVE_QT
+        static const bool bModuleLoading = (StartLoadingPdfModule(), true);
+        (void)bModuleLoading;
+#endif
         const CWynPrintDoc* pOpened = pDoc.get();
         json = std::async(std::launch::async, [strBill, pOpened] {
                  return BillJsonText(strBill, pOpened->GetOpenResult(), *pOpened->m_pBill);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -18,12 +19,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <png.h>
-#include <qpdf/Pl_Flate.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFEFStreamObjectHelper.hh>
-#include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
-#include <qpdf/QPDFFileSpecObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 #include "draw/cairo/cairo_dc.h"
@@ -260,35 +255,35 @@ std::string DeflateForPdf(const std::string& bytes) {
   return deflated;
 }
 
+namespace {
+
+std::mutex g_attacherMutex;
+std::function<PdfAttachFn()> g_attacherSource;
+PdfAttachFn g_pAttacher = nullptr;
+bool g_bAttacherAsked = false;
+
+} // namespace
+
+void SetPdfAttacherSource(std::function<PdfAttachFn()> source) {
+  const std::lock_guard<std::mutex> lock(g_attacherMutex);
+  g_attacherSource = std::move(source);
+  g_pAttacher = nullptr;
+  g_bAttacherAsked = false;
+}
+
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
                      const std::string& type, const std::string& deflated) {
-  try {
-    QPDF document;
-    document.setSuppressWarnings(true);
-    document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
-    // Size and checksum are of the bytes themselves.
-    QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(document, bytes);
-    if (!type.empty())
-      stream.setSubtype(type);
-    if (!deflated.empty())
-      stream.getObjectHandle().replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"),
-                                                 QPDFObjectHandle::newNull());
-    QPDFEmbeddedFileDocumentHelper(document).replaceEmbeddedFile(
-        name, QPDFFileSpecObjectHelper::createFileSpec(document, name, stream));
-    // Compressed here when it is not yet.
-    Pl_Flate::setCompressionLevel(Z_BEST_SPEED);
-    QPDFWriter writer(document);
-    writer.setOutputMemory();
-    // The page streams are compressed already: copied as they are, only the
-    // new file is compressed.
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setCompressStreams(true);
-    writer.write();
-    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-    pdf.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-  } catch (const std::exception& e) {
-    throw std::runtime_error(e.what());
+  PdfAttachFn pAttach = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(g_attacherMutex);
+    if (!g_bAttacherAsked && g_attacherSource)
+      g_pAttacher = g_attacherSource();
+    g_bAttacherAsked = true;
+    pAttach = g_pAttacher;
   }
+  if (!pAttach)
+    throw std::runtime_error("files cannot be attached to a PDF here");
+  pAttach(pdf, name, bytes, type, deflated);
 }
 
 struct CCairoFileTarget::Impl {

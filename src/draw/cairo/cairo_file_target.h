@@ -4,6 +4,7 @@
 // and no toolkit: it needs no application object.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +46,19 @@ private:
 // file is called in the document, type its MIME type (may be empty). The
 // file is stored compressed: deflated is DeflateForPdf(bytes) when the
 // caller has it made already, else empty. Throws std::runtime_error when
-// the document cannot be read or written.
+// the document cannot be read or written, or when no function to do it was
+// given (SetPdfAttacherSource).
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
                      const std::string& type, const std::string& deflated = {});
+
+// The function that embeds the files, as AttachFileToPdf says.
+using PdfAttachFn = void (*)(std::string& pdf, const std::string& name, const std::string& bytes,
+                             const std::string& type, const std::string& deflated);
+
+// Where AttachFileToPdf gets that function: source is asked once, at the
+// first file embedded, and may wait for it (a library being loaded); a null
+// answer means files cannot be embedded. Thread-safe.
+void SetPdfAttacherSource(std::function<PdfAttachFn()> source);
 
 // The bytes compressed as a PDF stream filtered with FlateDecode holds them
 // (zlib's format, its fastest level). Throws std::runtime_error on failure.

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// Adding a file to a PDF with qpdf. qpdf and the libraries it brings take
+// longer to load than a month's graph takes to draw, so the command-line
+// tool loads this part only when a PDF it writes carries a file
+// (wynprint-cli-pdf.so, whose entry point is WynPdfAttacher).
+#pragma once
+
+#include <string>
+
+#include "draw/cairo/cairo_file_target.h"
+
+namespace wyn {
+
+// What AttachFileToPdf does, with qpdf.
+void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& name, const std::string& bytes,
+                             const std::string& type, const std::string& deflated);
+
+} // namespace wyn
+
+// The module's one entry point: AttachFileToPdfWithQpdf.
+extern "C" wyn::PdfAttachFn WynPdfAttacher();
