@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <system_error>
 
 #include "draw/cairo/cairo_file_target.h"
@@ -40,14 +41,24 @@ PdfAttachFn LoadPdfModule() {
 
 } // namespace
 
-void StartLoadingPdfModule() {
-  std::shared_future<PdfAttachFn> loading;
-  try {
-    loading = std::async(std::launch::async, LoadPdfModule).share();
-  } catch (const std::system_error&) {
-    loading = std::async(std::launch::deferred, LoadPdfModule).share(); // no thread to be had
-  }
-  SetPdfAttacherSource([loading] { return loading.get(); });
+void UsePdfModule() {
+  // Loaded on a thread of its own once the first PDF job that attaches a
+  // file is under way; waited for at its first attachment.
+  auto loading = std::make_shared<std::shared_future<PdfAttachFn>>();
+  const auto start = [loading] {
+    try {
+      *loading = std::async(std::launch::async, LoadPdfModule).share();
+    } catch (const std::system_error&) {
+      *loading = std::async(std::launch::deferred, LoadPdfModule).share(); // no thread to be had
+    }
+  };
+  SetPdfAttacherSource(
+      [loading, start] {
+        if (!loading->valid())
+          start();
+        return loading->get();
+      },
+      start);
 }
 
 } // namespace wyn

@@ -8,9 +8,9 @@
 namespace wyn {
 
 // From now on, PDF targets attach files with the module, which starts
-// loading now on a thread of its own; the first attachment waits for it. A
-// module that cannot be loaded is said on standard error, and the
-// attachment then fails.
-void StartLoadingPdfModule();
+// loading on a thread of its own as the first such job gets under way; the
+// first attachment waits for it. A module that cannot be loaded is said on
+// standard error, and the attachment then fails.
+void UsePdfModule();
 
 } // namespace wyn

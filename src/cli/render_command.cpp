@@ -343,7 +343,7 @@ int RunRender(const RenderOptions& options) {
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
       if (options.bAttachment && !json.valid() && RenderFormatOfPath(output.strPath) == "pdf") {
 #ifdef WYN_HAVE_QT
-        static const bool bModuleLoading = (StartLoadingPdfModule(), true);
+        static const bool bModuleLoading = (UsePdfModule(), true);
         (void)bModuleLoading;
 #endif
         const CWynPrintDoc* pOpened = pDoc.get();

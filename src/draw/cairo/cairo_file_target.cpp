@@ -259,14 +259,28 @@ namespace {
 
 std::mutex g_attacherMutex;
 std::function<PdfAttachFn()> g_attacherSource;
+std::function<void()> g_attacherStart;
 PdfAttachFn g_pAttacher = nullptr;
 bool g_bAttacherAsked = false;
 
+// Runs the start of the attacher source once, when a job that attaches a
+// file has its page writer running.
+void StartPdfAttacher() {
+  std::function<void()> start;
+  {
+    const std::lock_guard<std::mutex> lock(g_attacherMutex);
+    start.swap(g_attacherStart);
+  }
+  if (start)
+    start();
+}
+
 } // namespace
 
-void SetPdfAttacherSource(std::function<PdfAttachFn()> source) {
+void SetPdfAttacherSource(std::function<PdfAttachFn()> source, std::function<void()> start) {
   const std::lock_guard<std::mutex> lock(g_attacherMutex);
   g_attacherSource = std::move(source);
+  g_attacherStart = std::move(start);
   g_pAttacher = nullptr;
   g_bAttacherAsked = false;
 }
@@ -357,6 +371,8 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
     return false;
   }
   d.pdfWriter.Start(d.pCairo);
+  if (!m_info.strAttachmentName.empty())
+    StartPdfAttacher();
   return true;
 }
 

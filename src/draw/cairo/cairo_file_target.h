@@ -57,8 +57,11 @@ using PdfAttachFn = void (*)(std::string& pdf, const std::string& name, const st
 
 // Where AttachFileToPdf gets that function: source is asked once, at the
 // first file embedded, and may wait for it (a library being loaded); a null
-// answer means files cannot be embedded. Thread-safe.
-void SetPdfAttacherSource(std::function<PdfAttachFn()> source);
+// answer means files cannot be embedded. start, when given, is called once,
+// as the first PDF job that embeds a file has started its page writer: a
+// library loaded from then on does not hold up that thread's start (a new
+// thread waits for a library being loaded). Thread-safe.
+void SetPdfAttacherSource(std::function<PdfAttachFn()> source, std::function<void()> start = {});
 
 // The bytes compressed as a PDF stream filtered with FlateDecode holds them
 // (zlib's format, its fastest level). Throws std::runtime_error on failure.
