@@ -1,39 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "cli/pdf_module.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
 #include <future>
 #include <iostream>
 #include <memory>
 #include <system_error>
 
 #include "draw/cairo/cairo_file_target.h"
+#include "platform/module.h"
 
 namespace wyn {
 
 namespace {
 
 PdfAttachFn LoadPdfModule() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  const fs::path folder = ec ? fs::path(".") : program.parent_path();
-  // The build puts the module beside the program, an installation into the
-  // library folder.
-  fs::path path = folder / WYN_PDF_MODULE_NAME;
-  if (!fs::exists(path, ec))
-    path = (folder / WYN_PDF_MODULE_FROM_BIN).lexically_normal();
-  // Never unloaded: qpdf's objects live until the process ends.
-  void* pHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!pHandle) {
-    std::cerr << "wynprint-cli: the PDF part of wynprint-cli cannot be loaded: " << dlerror() << "\n";
-    return nullptr;
-  }
-  auto* pEntry = reinterpret_cast<PdfAttachFn (*)()>(dlsym(pHandle, "WynPdfAttacher"));
+  std::string error;
+  auto* pEntry = reinterpret_cast<PdfAttachFn (*)()>(
+      LoadModuleEntry(WYN_PDF_MODULE_NAME, WYN_PDF_MODULE_FROM_BIN, "WynPdfAttacher", &error));
   if (!pEntry) {
-    std::cerr << "wynprint-cli: " << path.string() << " is not the PDF part of wynprint-cli\n";
+    std::cerr << "wynprint-cli: the PDF part of wynprint-cli cannot be loaded: " << error << "\n";
     return nullptr;
   }
   return pEntry();
