@@ -163,6 +163,14 @@ bool MayHoldHeaderText(std::string_view line) {
   return false;
 }
 
+// " *" or " !" in the text (the last three characters of a line).
+bool HasItemMark(std::string_view tail) {
+  for (size_t i = 0; i + 1 < tail.size(); ++i)
+    if (tail[i] == ' ' && (tail[i + 1] == '*' || tail[i + 1] == '!'))
+      return true;
+  return false;
+}
+
 bool StartsWithDigit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
 
 std::string_view Right(std::string_view s, size_t n) {
@@ -212,18 +220,43 @@ enum class Outcome {
 // into the bill takes the entries as they are published, while the worker
 // reads on.
 struct PartResult {
-  struct Entry {
+  // 16 bytes, as there is one for nearly every line of the part: the line,
+  // and one word with its start time (0 to CTime::kMaxSeconds), kind and
+  // flag, or with a deferred piece's address.
+  class Entry {
+  public:
     enum class Type : uint8_t { line, deferred, stop };
-    Type type = Type::line;
+
+    static Entry Line(std::unique_ptr<CBillLine> line, int64_t time, int nKind, bool bRepeats) {
+      return Entry(std::move(line), static_cast<uint64_t>(time) << 8 |
+                                        static_cast<uint64_t>(nKind) << 3 |
+                                        uint64_t{bRepeats} << 2 | uint64_t(Type::line));
+    }
+    static Entry Deferred(const std::string* pPiece) {
+      return Entry(nullptr, reinterpret_cast<uintptr_t>(pPiece) | uint64_t(Type::deferred));
+    }
+    static Entry Stop() { return Entry(nullptr, uint64_t(Type::stop)); }
+
+    Type GetType() const { return static_cast<Type>(m_packed & 3); }
     // An internet line whose start time an earlier line of the same part
     // has: the duplicate test drops it whatever came before the part, and
     // the part has dropped it.
-    bool bRepeatsPartTime = false;
-    int nKind = 0;
-    int64_t time = 0;
+    bool RepeatsPartTime() const { return (m_packed >> 2 & 1) != 0; }
+    int GetKind() const { return static_cast<int>(m_packed >> 3 & 7); }
+    int64_t GetTime() const { return static_cast<int64_t>(m_packed >> 8); }
+    const std::string& GetPiece() const {
+      return *reinterpret_cast<const std::string*>(m_packed & ~uint64_t{7});
+    }
+
     std::unique_ptr<CBillLine> line; // null for a line the part dropped
-    const std::string* pPiece = nullptr; // a deferred piece
+
+  private:
+    Entry(std::unique_ptr<CBillLine> p, uint64_t packed) : line(std::move(p)), m_packed(packed) {}
+
+    uint64_t m_packed;
   };
+  static_assert(CTime::kMaxSeconds < int64_t{1} << 55 && kindInternetTotal < 8 &&
+                alignof(std::string) >= 4);
 
   // Entries go into the room reserved before the worker starts, which never
   // moves, so published entries can be read while the worker adds more;
@@ -256,8 +289,8 @@ struct PartResult {
       pTimes = std::make_unique<TimeSet>(MonthStartTimes(timeMonth));
       for (const std::vector<Entry>* pSegment : {&entries, &overflow})
         for (const Entry& earlier : *pSegment)
-          if (earlier.type == Entry::Type::line)
-            pTimes->Insert(earlier.time);
+          if (earlier.GetType() == Entry::Type::line)
+            pTimes->Insert(earlier.GetTime());
     }
     if (pTimes) {
       bRepeats = nKind == kindInternet && pTimes->Contains(time);
@@ -265,15 +298,15 @@ struct PartResult {
     }
     if (bRepeats)
       line.reset(); // freed here, on the thread whose slab it is in
-    Push({Entry::Type::line, bRepeats, nKind, time, std::move(line), nullptr});
+    Push(Entry::Line(std::move(line), time, nKind, bRepeats));
   }
 
   void AddDeferred(std::string_view piece) {
     pieces.emplace_back(piece);
-    Push({Entry::Type::deferred, false, 0, 0, nullptr, &pieces.back()});
+    Push(Entry::Deferred(&pieces.back()));
   }
 
-  void AddStop() { Push({Entry::Type::stop, false, 0, 0, nullptr, nullptr}); }
+  void AddStop() { Push(Entry::Stop()); }
 
   void Push(Entry&& entry) {
     if (entries.size() < entries.capacity())
@@ -359,8 +392,7 @@ Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLi
   }
 
   // 5. Itemised charge: " *" or " !" in the last three characters.
-  const std::string_view tail = Right(line, 3);
-  if (tail.find(" *") != std::string_view::npos || tail.find(" !") != std::string_view::npos) {
+  if (HasItemMark(Right(line, 3))) {
     const Tokens tok(line);
     auto item = std::make_unique<CBillLine>();
     item->m_nKind = kindItem;
@@ -606,34 +638,34 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
       if (m_pTimeIndex)
         for (; nIndexed < nEnd; ++nIndexed)
           if (const PartResult::Entry& entry = part.At(nIndexed);
-              entry.type == PartResult::Entry::Type::line)
-            m_pTimeIndex->Insert(entry.time);
+              entry.GetType() == PartResult::Entry::Type::line)
+            m_pTimeIndex->Insert(entry.GetTime());
       nIndexed = nEnd;
     };
     // False when the bill ends at the entry.
     const auto apply = [&](PartResult::Entry& entry, size_t nPos) {
-      switch (entry.type) {
+      switch (entry.GetType()) {
       case PartResult::Entry::Type::stop:
         return false;
       case PartResult::Entry::Type::deferred:
         indexUpTo(nPos);
-        return take(*entry.pPiece);
+        return take(entry.GetPiece());
       case PartResult::Entry::Type::line:
         break;
       }
-      switch (entry.nKind) {
+      switch (entry.GetKind()) {
       case kindInternetTotal:
         m_bHasInternetTotal = true;
         m_pLines->push_front(std::move(entry.line));
         break;
       case kindInternet:
         m_bHasInternetLines = true;
-        if (entry.bRepeatsPartTime) {
+        if (entry.RepeatsPartTime()) {
           // dropped by the part already
         } else if (!m_pTimeIndex) {
           AddLineIfNewTime(std::move(entry.line)); // makes the index from every line so far
           nIndexed = nPos + 1;
-        } else if (m_pTimeIndex->Contains(entry.time)) {
+        } else if (m_pTimeIndex->Contains(entry.GetTime())) {
           entry.line.reset();
         } else {
           m_pLines->push_back(std::move(entry.line));
