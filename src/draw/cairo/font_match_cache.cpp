@@ -197,11 +197,17 @@ void CFontMatchCache::Load() {
   std::ifstream in(m_strPath, std::ios::binary);
   if (!in)
     return;
-  std::string text(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
-  in.read(text.data(), kMaxFileBytes + 1);
-  if (in.bad() || in.gcount() > kMaxFileBytes)
+  // Read in pieces up to the cap: the file is a few kilobytes, and room
+  // for the cap at once would cost more than the rest of the look-up.
+  std::string text;
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMaxFileBytes)
+      return;
+  }
+  if (in.bad())
     return;
-  text.resize(static_cast<size_t>(in.gcount()));
 
   std::vector<std::string> state;
   std::vector<Entry> entries;
