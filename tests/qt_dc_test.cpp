@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_dc_test_util.h"
 #include "test_util.h"
 #include "draw/qt/qt_file_target.h"
 #include "draw/recording_dc.h"
@@ -25,32 +26,7 @@
 namespace wyn {
 namespace {
 
-class QtEnvironment : public testing::Environment {
-public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
-private:
-  int m_argc = 1;
-  char m_arg0[8] = "qt_test";
-  char* m_argv[2] = {m_arg0, nullptr};
-  std::unique_ptr<QGuiApplication> m_app;
-};
-
-const testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-LOGFONT Font(const char* face, int nHeight, int nWeight = FW_NORMAL, int nEscapement = 0) {
-  LOGFONT lf;
-  lf.lfFaceName = face;
-  lf.lfHeight = nHeight;
-  lf.lfWeight = nWeight;
-  lf.lfEscapement = nEscapement;
-  lf.lfPitchAndFamily = std::string(face) == "Courier New" ? 48 : 32;
-  return lf;
-}
+using test::Font;
 
 // One logical unit is two pixels: 0.1 mm at 508 dpi.
 constexpr double kDpi = 508;
