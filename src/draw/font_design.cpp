@@ -74,4 +74,17 @@ TEXTMETRIC TextMetricsOf(const LOGFONT& lf, const FontDesign& design) {
   return tm;
 }
 
+CellOffset TextCellOffset(unsigned align, double width, double ascent, double cell) {
+  CellOffset offset;
+  if ((align & TA_HORIZONTAL_MASK) == TA_CENTER)
+    offset.dx = -width / 2;
+  else if ((align & TA_HORIZONTAL_MASK) == TA_RIGHT)
+    offset.dx = -width;
+  if ((align & TA_VERTICAL_MASK) == TA_BASELINE)
+    offset.dy = -ascent;
+  else if ((align & TA_VERTICAL_MASK) == TA_BOTTOM)
+    offset.dy = -cell;
+  return offset;
+}
+
 } // namespace wyn

@@ -40,4 +40,13 @@ int FontCellOf(const LOGFONT& lf, double dCellPerEm);
 // The metrics of a logical font of that design, in logical units.
 TEXTMETRIC TextMetricsOf(const LOGFONT& lf, const FontDesign& design);
 
+// Where a text's cell starts, from its reference point along the text (dx)
+// and down from it (dy), for the text alignment flags: a text width wide,
+// with the font's ascent and cell height, all in one unit.
+struct CellOffset {
+  double dx = 0;
+  double dy = 0;
+};
+CellOffset TextCellOffset(unsigned align, double width, double ascent, double cell);
+
 } // namespace wyn

@@ -404,16 +404,7 @@ void CCairoDC::DoText(int x, int y, std::string_view text, const LOGFONT& lf, un
 
   // Offsets of the cell's top-left from the reference point, in the text's
   // own direction.
-  double dx = 0;
-  if ((align & TA_HORIZONTAL_MASK) == TA_CENTER)
-    dx = -width / 2;
-  else if ((align & TA_HORIZONTAL_MASK) == TA_RIGHT)
-    dx = -width;
-  double dy = 0;
-  if ((align & TA_VERTICAL_MASK) == TA_BASELINE)
-    dy = -sized.dAscentPx;
-  else if ((align & TA_VERTICAL_MASK) == TA_BOTTOM)
-    dy = -sized.dCellPx;
+  const auto [dx, dy] = TextCellOffset(align, width, sized.dAscentPx, sized.dCellPx);
 
   // (a, b) in the text's frame (a along the line, b down) to the device.
   const double refX = m_dOriginX + ToDevice(static_cast<double>(x));

@@ -255,16 +255,7 @@ void CQtDC::DoText(int x, int y, std::string_view text, const LOGFONT& lf, unsig
 
   // Offsets of the cell's top-left from the reference point, in the text's
   // own direction.
-  double dx = 0;
-  if ((align & TA_HORIZONTAL_MASK) == TA_CENTER)
-    dx = -width / 2;
-  else if ((align & TA_HORIZONTAL_MASK) == TA_RIGHT)
-    dx = -width;
-  double dy = 0;
-  if ((align & TA_VERTICAL_MASK) == TA_BASELINE)
-    dy = -sized.dAscentPx;
-  else if ((align & TA_VERTICAL_MASK) == TA_BOTTOM)
-    dy = -sized.dCellPx;
+  const auto [dx, dy] = TextCellOffset(align, width, sized.dAscentPx, sized.dCellPx);
 
   const QPointF reference = ToDevice(x, y);
   const bool bTurned = lf.lfEscapement != 0;
