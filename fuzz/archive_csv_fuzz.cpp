@@ -19,25 +19,7 @@ using namespace wyn;
 
 namespace {
 
-// A folder of the process's own, removed as the process ends; in memory
-// where there is one, as make-archive syncs what it writes.
-const std::string& Folder() {
-  static const struct TempFolder {
-    std::string path;
-    ~TempFolder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } folder = [] {
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                           ? "/dev/shm"
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "wyn-fuzz-csv-XXXXXX").string();
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    return TempFolder{pattern};
-  }();
-  return folder.path;
-}
+const std::string& Folder() { return FuzzFolder("csv"); }
 
 } // namespace
 

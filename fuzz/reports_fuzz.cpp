@@ -28,22 +28,7 @@ using namespace wyn;
 
 namespace {
 
-// A folder of the process's own, removed as the process ends.
-const std::string& Folder() {
-  static const struct TempFolder {
-    std::string path;
-    ~TempFolder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } folder = [] {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string pattern = (base / "wyn-fuzz-reports-XXXXXX").string();
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    return TempFolder{pattern};
-  }();
-  return folder.path;
-}
+const std::string& Folder() { return FuzzFolder("reports"); }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

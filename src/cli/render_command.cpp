@@ -67,6 +67,7 @@ int ReportOutcome(const PrintJobResult& result, const std::string& strOut,
   return kExitSuccess;
 }
 
+#ifdef WYN_HAVE_QT
 // The numbered pages "OUT-N.EXT" in OUT's folder that this job did not
 // write: left over from an older, longer job.
 std::vector<std::string> StalePages(const std::string& strOut, const std::vector<std::string>& written) {
@@ -92,6 +93,7 @@ std::vector<std::string> StalePages(const std::string& strOut, const std::vector
   std::sort(stale.begin(), stale.end());
   return stale;
 }
+#endif
 
 int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind,
                 const std::string& strOutPath) {
