@@ -48,7 +48,12 @@ cp "$E2E_TMP/good.ini" "$HOME/.config/ZAN/billing.ini"
 "$WYNPRINT" "$bills/Jul13.mbf" >"$E2E_TMP/app.out" 2>&1 &
 app=$!
 E2E_PIDS+=($app)
-main=$(wait_window '^Jul13.mbf - WYN Print$') || { echo "FAILED: main window"; exit 1; }
+# A sanitized build on a busy machine can take several seconds to show it.
+main=$(wait_window '^Jul13.mbf - WYN Print$' 30) || {
+  echo "FAILED: main window"
+  cat "$E2E_TMP/app.out"
+  exit 1
+}
 size_is() { test "$(window_size "$main")" = "$1"; }
 check "main window is 500 x 150 once shown" wait_for 5 size_is 500x150
 sleep 0.3
