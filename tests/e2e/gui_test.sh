@@ -48,8 +48,7 @@ cp "$E2E_TMP/good.ini" "$HOME/.config/ZAN/billing.ini"
 "$WYNPRINT" "$bills/Jul13.mbf" >"$E2E_TMP/app.out" 2>&1 &
 app=$!
 E2E_PIDS+=($app)
-# A sanitized build on a busy machine can take several seconds to show it.
-main=$(wait_window '^Jul13.mbf - WYN Print$' 30) || {
+main=$(wait_window '^Jul13.mbf - WYN Print$') || {
   echo "FAILED: main window"
   cat "$E2E_TMP/app.out"
   exit 1

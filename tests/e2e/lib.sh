@@ -181,7 +181,9 @@ CONF
 # wait_window NAME [SECONDS]: prints the id of the first visible window whose
 # title is NAME (a regular expression), waiting up to SECONDS for it.
 wait_window() {
-  local name=$1 seconds=${2:-10} i id
+  # A sanitized build started beside other tests can take many seconds to
+  # show its first window; the checks after it are what they are.
+  local name=$1 seconds=${2:-30} i id
   for i in $(seq $((seconds * 20))); do
     id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1 || true)
     if [ -n "$id" ]; then

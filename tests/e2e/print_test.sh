@@ -55,7 +55,11 @@ start_app() {
   "$WYNPRINT" "$1" >>"$E2E_TMP/app.out" 2>&1 &
   app=$!
   E2E_PIDS+=($app)
-  main=$(wait_window '^Jul13.mbf - WYN Print$') || { echo "FAILED: main window"; exit 1; }
+  main=$(wait_window '^Jul13.mbf - WYN Print$') || {
+    echo "FAILED: main window"
+    cat "$E2E_TMP/app.out"
+    exit 1
+  }
   sleep 0.3
 }
 
