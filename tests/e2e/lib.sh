@@ -179,7 +179,7 @@ CONF
 }
 
 # wait_window NAME [SECONDS]: prints the id of the first visible window whose
-# title is NAME (a regular expression), waiting up to SECONDS for it.
+# title is NAME (a regular expression), waiting up to SECONDS (30) for it.
 wait_window() {
   # A sanitized build started beside other tests can take many seconds to
   # show its first window; the checks after it are what they are.
