@@ -32,18 +32,16 @@ int main(int argc, char** argv) {
       return theApp.ExitInstance();
 
     // The helper loads the font configuration while the toolkit connects to
-    // the display, then the toolkit's fonts and the session bus while the
-    // window is built.
+    // the display. Its toolkit part (the font database and the session bus
+    // made ready while the window is built) stays off: with it the window
+    // of a sanitized build now and then never showed in the end-to-end
+    // tests, a hang not yet understood.
     wyn::CStartupWarmUp warmUp;
     // The toolkit sees the program name only.
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    // On X11 the toolkit's accessibility bridge asks for the session bus
-    // when the first window shows.
-    warmUp.ToolkitReady(QApplication::font("QMenuBar"),
-                        QGuiApplication::platformName() == QLatin1String("xcb"));
-    const auto joinWarmUp = qScopeGuard([&warmUp] { warmUp.Join(); });
+    warmUp.Join();
     // The toolkit's style, but the menu bar's overflow icon is read only if
     // the button ever shows.
     QApplication::setStyle(new wyn::CDeferredIconStyle(QApplication::style()));
