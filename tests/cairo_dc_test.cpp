@@ -349,12 +349,22 @@ TEST(CairoFileTarget, JobWithoutPageOrAbortedLeavesNoFile) {
       EXPECT_TRUE(target.EndJob());
       EXPECT_TRUE(target.GetFilesWritten().empty());
     }
-    {
+    for (const bool bAttaching : {false, true}) {
+      // A PDF that carries a file has its even pages written apart.
       CCairoFileTarget target(path, format, kPaperA4, 50);
+      if (bAttaching) {
+        PdfDocumentInfo info;
+        info.strAttachmentName = "Jul13.json";
+        info.strAttachment = "{}\n";
+        target.SetDocumentInfo(info);
+      }
       ASSERT_TRUE(target.StartJob("aborted"));
-      ASSERT_TRUE(target.StartPage(1));
-      ASSERT_TRUE(target.EndPage());
-      ASSERT_TRUE(target.StartPage(2));
+      for (unsigned page = 1; page <= 2; ++page) {
+        ASSERT_TRUE(target.StartPage(page));
+        target.GetDC()->TextOut(100, -100, "page");
+        ASSERT_TRUE(target.EndPage());
+      }
+      ASSERT_TRUE(target.StartPage(3));
       target.AbortJob();
       EXPECT_TRUE(target.GetFilesWritten().empty());
     }
@@ -427,10 +437,16 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   target.SetDocumentInfo(info);
   target.SetOrientation(DMORIENT_LANDSCAPE);
   ASSERT_TRUE(target.StartJob("job"));
-  for (unsigned page = 1; page <= 2; ++page) {
+  // The odd and the even pages are written apart and put in turn at the
+  // end: an odd count leaves the first part one page more.
+  constexpr unsigned kPages = 5;
+  std::string expectedText;
+  for (unsigned page = 1; page <= kPages; ++page) {
     ASSERT_TRUE(target.StartPage(page));
     target.GetDC()->SetMapMode(MM_LOMETRIC);
-    target.GetDC()->TextOut(100, -100, "\xA3 1.00");
+    const std::string text = "\xA3 " + std::to_string(page) + ".00";
+    target.GetDC()->TextOut(100, -100, text);
+    expectedText += "\xC2" + text + "\n\n\f";
     ASSERT_TRUE(target.EndPage());
   }
   ASSERT_TRUE(target.EndJob()) << target.GetError();
@@ -438,9 +454,11 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   EXPECT_NE(pdfinfo.find("Title:           " + info.strTitle + "\n"), std::string::npos) << pdfinfo;
   EXPECT_NE(pdfinfo.find("Creator:         WYN Print 2.1\n"), std::string::npos) << pdfinfo;
   EXPECT_NE(pdfinfo.find("CreationDate:"), std::string::npos) << pdfinfo;
-  EXPECT_NE(pdfinfo.find("Pages:           2\n"), std::string::npos) << pdfinfo;
-  EXPECT_NE(pdfinfo.find("792 x 612 pts (letter)"), std::string::npos) << pdfinfo;
-  EXPECT_EQ(RunCommand("pdftotext -l 1 " + ShellQuote(path) + " -").out, "\xC2\xA3 1.00\n\n\f");
+  EXPECT_NE(pdfinfo.find("Pages:           5\n"), std::string::npos) << pdfinfo;
+  const std::string sizes = RunCommand("pdfinfo -f 1 -l 5 " + ShellQuote(path)).out;
+  for (unsigned page = 1; page <= kPages; ++page)
+    EXPECT_NE(sizes.find("Page    " + std::to_string(page) + " size:  792 x 612 pts (letter)"), std::string::npos) << sizes;
+  EXPECT_EQ(RunCommand("pdftotext " + ShellQuote(path) + " -").out, expectedText);
   const auto detach = RunCommand("cd " + ShellQuote(dir.Get().string()) + " && pdfdetach -saveall out.pdf");
   ASSERT_EQ(detach.exitCode, 0) << detach.err;
   EXPECT_EQ(test::ReadFile(dir.Path("Jul13.json")), info.strAttachment);

@@ -163,20 +163,33 @@ bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, 
   return true;
 }
 
-// Writes the pages of a PDF on a thread of its own: cairo turns a page into
-// PDF (sorting its drawing, placing and subsetting glyphs, compressing) in
-// several times the time the report takes to lay it out, so the next page
-// is laid out meanwhile. The context is the writer's alone from Start to
-// Finish.
+// A PDF document that cairo writes on a thread of its own: cairo turns a
+// page into PDF (sorting its drawing, placing and subsetting glyphs,
+// compressing) in several times the time the report takes to lay it out,
+// so the next page is laid out meanwhile. The context is the writer's alone
+// from Start to Finish.
 class CPdfPageWriter {
 public:
   using Page = std::vector<CCairoDC::CairoCall>;
 
-  ~CPdfPageWriter() { Finish(); }
+  ~CPdfPageWriter() { Drop(); }
 
-  void Start(cairo_t* pCairo) {
-    m_pCairo = pCairo;
+  // Makes the document, a sheet of cx x cy points, and starts its thread.
+  // Returns cairo's error, else an empty text.
+  std::string Start(double cx, double cy, const std::string& title, const std::string& date) {
+    m_pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &m_bytes, cx, cy);
+    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
+    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+    m_pCairo = cairo_create(m_pSurface);
+    cairo_scale(m_pCairo, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
+    if (cairo_status(m_pCairo) != CAIRO_STATUS_SUCCESS) {
+      std::string error = cairo_status_to_string(cairo_status(m_pCairo));
+      Drop();
+      return error;
+    }
     m_thread = std::thread([this] { Run(); });
+    return {};
   }
   // Hands over a page's calls; waits while several pages are still queued,
   // which bounds what the queue holds.
@@ -186,18 +199,32 @@ public:
     m_pages.push_back(std::move(page));
     m_changed.notify_all();
   }
-  // Waits for the pages handed over to be written; the context is the
-  // caller's again.
-  void Finish() {
-    if (!m_thread.joinable())
-      return;
-    {
-      const std::lock_guard<std::mutex> lock(m_mutex);
-      m_bFinishing = true;
-      m_changed.notify_all();
+  // Lets the thread end the document once the pages handed over are
+  // written (Finish waits for it).
+  void RequestFinish() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_bFinishing = true;
+    m_changed.notify_all();
+  }
+  // The document's bytes, or cairo's error when it failed.
+  bool Finish(std::string* pBytes, std::string* pError) {
+    RequestFinish();
+    if (m_thread.joinable())
+      m_thread.join();
+    if (m_status != CAIRO_STATUS_SUCCESS) {
+      *pError = cairo_status_to_string(m_status);
+      return false;
     }
-    m_thread.join();
-    m_bFinishing = false;
+    pBytes->swap(m_bytes);
+    return true;
+  }
+  // Ends the thread and forgets the document.
+  void Drop() {
+    RequestFinish();
+    if (m_thread.joinable())
+      m_thread.join();
+    DestroyDrawing();
+    m_bytes.clear();
   }
 
 private:
@@ -212,7 +239,7 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_pages.empty() || m_bFinishing; });
         if (m_pages.empty())
-          return;
+          break;
         page = std::move(m_pages.front());
         m_pages.pop_front();
         m_changed.notify_all();
@@ -221,9 +248,28 @@ private:
         call(m_pCairo);
       cairo_show_page(m_pCairo);
     }
+    // The fonts are subset and the document ends here, beside the job's
+    // other writer.
+    cairo_destroy(m_pCairo);
+    m_pCairo = nullptr;
+    cairo_surface_finish(m_pSurface);
+    m_status = cairo_surface_status(m_pSurface);
+    DestroyDrawing();
   }
 
+  void DestroyDrawing() {
+    if (m_pCairo)
+      cairo_destroy(m_pCairo);
+    m_pCairo = nullptr;
+    if (m_pSurface)
+      cairo_surface_destroy(m_pSurface);
+    m_pSurface = nullptr;
+  }
+
+  std::string m_bytes;
+  cairo_surface_t* m_pSurface = nullptr;
   cairo_t* m_pCairo = nullptr;
+  cairo_status_t m_status = CAIRO_STATUS_SUCCESS;
   std::thread m_thread;
   std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -286,7 +332,7 @@ void SetPdfAttacherSource(std::function<PdfAttachFn()> source, std::function<voi
 }
 
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type, const std::string& deflated) {
+                     const std::string& type, const std::string& deflated, const std::string& evenPages) {
   PdfAttachFn pAttach = nullptr;
   {
     const std::lock_guard<std::mutex> lock(g_attacherMutex);
@@ -297,21 +343,24 @@ void AttachFileToPdf(std::string& pdf, const std::string& name, const std::strin
   }
   if (!pAttach)
     throw std::runtime_error("files cannot be attached to a PDF here");
-  pAttach(pdf, name, bytes, type, deflated);
+  pAttach(pdf, evenPages, name, bytes, type, deflated);
 }
 
 struct CCairoFileTarget::Impl {
   CCairoDC dc;
+  // A PNG page's drawing.
   cairo_surface_t* pSurface = nullptr;
   cairo_t* pCairo = nullptr;
   std::unique_ptr<CAtomicFile> pdfFile;
-  std::string pdfBytes;
-  // The PDF's context is the writer's while it runs.
-  CPdfPageWriter pdfWriter;
+  // The PDF's writers: one, or two when the document is rewritten anyway to
+  // attach a file, the second writing the even pages into a document of its
+  // own that the rewrite puts in between.
+  std::vector<std::unique_ptr<CPdfPageWriter>> pdfWriters;
+  std::string strPdfDate;
 
   void DestroyDrawing() {
     dc.Detach();
-    pdfWriter.Finish();
+    pdfWriters.clear();
     if (pCairo)
       cairo_destroy(pCairo);
     pCairo = nullptr;
@@ -331,6 +380,21 @@ CCairoFileTarget::~CCairoFileTarget() {
 }
 
 CDC* CCairoFileTarget::GetDC() { return &m_pImpl->dc; }
+
+bool CCairoFileTarget::StartPdfWriter() {
+  Impl& d = *m_pImpl;
+  // The sheet in points; all pages of a job have one orientation.
+  const PageExtent paper = PaperExtent();
+  auto pWriter = std::make_unique<CPdfPageWriter>();
+  const std::string error =
+      pWriter->Start(paper.cx * 72.0 / 254.0, paper.cy * 72.0 / 254.0, DocumentTitle(), d.strPdfDate);
+  if (!error.empty()) {
+    m_strError = m_strPath + ": " + error;
+    return false;
+  }
+  d.pdfWriters.push_back(std::move(pWriter));
+  return true;
+}
 
 bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   Impl& d = *m_pImpl;
@@ -355,22 +419,11 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   if (m_format != PageFormat::pdf)
     return true;
 
-  // The sheet in points; all pages of a job have one orientation.
-  const PageExtent paper = PaperExtent();
-  d.pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &d.pdfBytes, paper.cx * 72.0 / 254.0,
-                                                   paper.cy * 72.0 / 254.0);
-  const std::string title = DocumentTitle();
-  cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
-  cairo_pdf_surface_set_metadata(d.pSurface, CAIRO_PDF_METADATA_CREATE_DATE, PdfDateNow().c_str());
-  d.pCairo = cairo_create(d.pSurface);
-  cairo_scale(d.pCairo, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
-  if (cairo_status(d.pCairo) != CAIRO_STATUS_SUCCESS) {
-    m_strError = m_strPath + ": " + cairo_status_to_string(cairo_status(d.pCairo));
+  d.strPdfDate = PdfDateNow();
+  if (!StartPdfWriter()) {
     DropJob();
     return false;
   }
-  d.pdfWriter.Start(d.pCairo);
   if (!m_info.strAttachmentName.empty())
     StartPdfAttacher();
   return true;
@@ -397,9 +450,14 @@ bool CCairoFileTarget::StartPage(unsigned nPage) {
     cairo_set_source_rgb(d.pCairo, 1, 1, 1);
     cairo_paint(d.pCairo);
     dpi = m_nDpi;
-  } else if (!d.pCairo) {
+  } else if (d.pdfWriters.empty()) {
     m_strError = "page " + std::to_string(nPage) + " of " + m_strPath + " could not be started";
     return false;
+  } else if (m_nPagesStarted == 1 && !m_info.strAttachmentName.empty()) {
+    // A second page of a document that is rewritten at its end: a second
+    // writer takes the even pages, on the other core.
+    if (!StartPdfWriter())
+      return false;
   }
   ++m_nPagesStarted;
   if (m_format == PageFormat::pdf) {
@@ -429,7 +487,7 @@ bool CCairoFileTarget::EndPage() {
     }};
     std::vector<CCairoDC::CairoCall> drawing = d.dc.TakeCalls();
     page.insert(page.end(), std::make_move_iterator(drawing.begin()), std::make_move_iterator(drawing.end()));
-    d.pdfWriter.Write(std::move(page));
+    d.pdfWriters[(m_nPagesStarted - 1) % d.pdfWriters.size()]->Write(std::move(page));
     return true;
   }
   d.dc.Detach();
@@ -455,7 +513,10 @@ bool CCairoFileTarget::EndPage() {
 bool CCairoFileTarget::FinishPdf() {
   Impl& d = *m_pImpl;
   d.dc.Detach();
-  // The embedded file is made ready while the last pages are written.
+  // The writers end their documents side by side, while the embedded file
+  // is made ready here.
+  for (const std::unique_ptr<CPdfPageWriter>& pWriter : d.pdfWriters)
+    pWriter->RequestFinish();
   std::string attachment;
   std::string deflated;
   if (!m_info.strAttachmentName.empty()) {
@@ -467,21 +528,21 @@ bool CCairoFileTarget::FinishPdf() {
       return false;
     }
   }
-  d.pdfWriter.Finish();
-  cairo_destroy(d.pCairo);
-  d.pCairo = nullptr;
-  cairo_surface_finish(d.pSurface);
-  const cairo_status_t status = cairo_surface_status(d.pSurface);
-  cairo_surface_destroy(d.pSurface);
-  d.pSurface = nullptr;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    m_strError = m_strPath + ": " + cairo_status_to_string(status);
-    return false;
+  std::vector<std::string> documents(d.pdfWriters.size());
+  for (size_t i = 0; i < d.pdfWriters.size(); ++i) {
+    std::string error;
+    if (!d.pdfWriters[i]->Finish(&documents[i], &error)) {
+      m_strError = m_strPath + ": " + error;
+      return false;
+    }
   }
+  d.pdfWriters.clear();
+  std::string& pdf = documents.front();
   try {
     if (!m_info.strAttachmentName.empty())
-      AttachFileToPdf(d.pdfBytes, m_info.strAttachmentName, attachment, m_info.strAttachmentType, deflated);
-    d.pdfFile->Write(d.pdfBytes.data(), d.pdfBytes.size());
+      AttachFileToPdf(pdf, m_info.strAttachmentName, attachment, m_info.strAttachmentType, deflated,
+                      documents.size() > 1 ? documents[1] : std::string());
+    d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
@@ -508,7 +569,6 @@ void CCairoFileTarget::DropJob() {
   Impl& d = *m_pImpl;
   d.DestroyDrawing();
   d.pdfFile.reset();
-  d.pdfBytes.clear();
   m_pageFiles.Clear();
 }
 

@@ -36,6 +36,8 @@ public:
 
 private:
   struct Impl;
+  // Starts one more writer of the PDF's pages; false with the error set.
+  bool StartPdfWriter();
   bool FinishPdf();
   void DropJob();
 
@@ -45,15 +47,19 @@ private:
 // Embeds a file into the PDF document pdf (rewriting it): name is what the
 // file is called in the document, type its MIME type (may be empty). The
 // file is stored compressed: deflated is DeflateForPdf(bytes) when the
-// caller has it made already, else empty. Throws std::runtime_error when
-// the document cannot be read or written, or when no function to do it was
-// given (SetPdfAttacherSource).
+// caller has it made already, else empty. evenPages, when not empty, is a
+// second PDF document with the even pages of the result: pdf then holds
+// the odd ones (as many as evenPages, or one more), and the result has
+// them in turn. Throws std::runtime_error when a document cannot be read
+// or written, when the page counts do not match, or when no function to do
+// it was given (SetPdfAttacherSource).
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type, const std::string& deflated = {});
+                     const std::string& type, const std::string& deflated = {},
+                     const std::string& evenPages = {});
 
 // The function that embeds the files, as AttachFileToPdf says.
-using PdfAttachFn = void (*)(std::string& pdf, const std::string& name, const std::string& bytes,
-                             const std::string& type, const std::string& deflated);
+using PdfAttachFn = void (*)(std::string& pdf, const std::string& evenPages, const std::string& name,
+                             const std::string& bytes, const std::string& type, const std::string& deflated);
 
 // Where AttachFileToPdf gets that function: source is asked once, at the
 // first file embedded, and may wait for it (a library being loaded); a null

@@ -1,24 +1,52 @@
 // SPDX-License-Identifier: MIT
 #include "draw/cairo/qpdf_attach.h"
 
+#include <future>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 namespace wyn {
 
-void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type, const std::string& deflated) {
+void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& evenPages, const std::string& name,
+                             const std::string& bytes, const std::string& type, const std::string& deflated) {
   try {
+    // The even pages' document is read on a thread of its own while this
+    // one reads the first; copied pages take their content from it as the
+    // result is written.
+    QPDF even;
+    std::future<std::vector<QPDFObjectHandle>> evenRead;
+    if (!evenPages.empty())
+      evenRead = std::async(std::launch::async, [&even, &evenPages] {
+        even.setSuppressWarnings(true);
+        even.processMemoryFile("even pages", evenPages.data(), evenPages.size());
+        even.fixDanglingReferences();
+        return even.getAllPages();
+      });
     QPDF document;
     document.setSuppressWarnings(true);
     document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
+    // Every object is read now (adding one needs them all read).
+    document.fixDanglingReferences();
+    if (evenRead.valid()) {
+      QPDFPageDocumentHelper pages(document);
+      const std::vector<QPDFPageObjectHelper> odd = pages.getAllPages();
+      const std::vector<QPDFObjectHandle> between = evenRead.get();
+      if (odd.size() != between.size() && odd.size() != between.size() + 1)
+        throw std::runtime_error("the document's two parts have " + std::to_string(odd.size()) + " and " +
+                                 std::to_string(between.size()) + " pages");
+      for (size_t i = 0; i < between.size(); ++i)
+        pages.addPageAt(QPDFPageObjectHelper(between[i]), false, odd[i]);
+    }
     // Size and checksum are of the bytes themselves.
     QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(document, bytes);
     if (!type.empty())

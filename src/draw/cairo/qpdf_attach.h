@@ -12,8 +12,8 @@
 namespace wyn {
 
 // What AttachFileToPdf does, with qpdf.
-void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                             const std::string& type, const std::string& deflated);
+void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& evenPages, const std::string& name,
+                             const std::string& bytes, const std::string& type, const std::string& deflated);
 
 } // namespace wyn
 
