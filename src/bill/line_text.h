@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A bill line's date, time and duration as the connections list prints them,
+// A bill line's date, time, duration and cost as the connections list prints them,
 // for every output that names or shows a line (the list, the bill check, the
 // CSV export). Texts are ASCII.
 #pragma once
@@ -23,5 +23,8 @@ std::string MonthTotalDateText(const LocalTime& lt);
 
 // "10m" for whole minutes, else "10m  1s" (minutes truncated toward zero).
 std::string LineDurationText(const CTimeSpan& span);
+
+// "0.88": a line's cost rounded to pennies as printf's "%.2f" rounds it.
+std::string LineCostText(float fCost);
 
 } // namespace wyn

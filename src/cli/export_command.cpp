@@ -77,7 +77,7 @@ std::string BillCsv(const CBill& bill, const CBillSettings& settings) {
                        FormatC("%lld", static_cast<long long>(line->m_span.GetTotalSeconds())),
                        duration, FormatC("%d", line->m_nKind), rate ? rate : "",
                        Cp1252ToUtf8(line->m_strText),
-                       FormatC("%.2f", static_cast<double>(line->m_fCost))});
+                       LineCostText(line->m_fCost)});
   }
   return out;
 }

@@ -43,7 +43,7 @@ void DrawRow(CDC& dc, const CBillLine& line, int L, int R, int y) {
   }
 
   dc.SetTextAlign(TA_RIGHT | TA_TOP);
-  dc.TextOut(R - kConnectionsLayout.nCostRight, y, FormatC("%.2f", static_cast<double>(line.m_fCost)));
+  dc.TextOut(R - kConnectionsLayout.nCostRight, y, LineCostText(line.m_fCost));
   dc.SetTextAlign(TA_LEFT | TA_TOP);
 }
 
