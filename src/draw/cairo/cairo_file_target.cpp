@@ -10,10 +10,12 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -163,20 +165,20 @@ bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, 
   return true;
 }
 
-// A PDF document that cairo writes on a thread of its own: cairo turns a
-// page into PDF (sorting its drawing, placing and subsetting glyphs,
-// compressing) in several times the time the report takes to lay it out,
-// so the next page is laid out meanwhile. The context is the writer's alone
-// from Start to Finish.
+// A PDF document that cairo writes, on a thread of its own or on the
+// caller's: cairo turns a page into PDF (sorting its drawing, placing and
+// subsetting glyphs, compressing) in several times the time the report
+// takes to lay it out, so the next page is laid out meanwhile. The context
+// is the writer's alone from Start to Finish.
 class CPdfPageWriter {
 public:
   using Page = std::vector<CCairoDC::CairoCall>;
 
   ~CPdfPageWriter() { Drop(); }
 
-  // Makes the document, a sheet of cx x cy points, and starts its thread.
-  // Returns cairo's error, else an empty text.
-  std::string Start(double cx, double cy, const std::string& title, const std::string& date) {
+  // Makes the document, a sheet of cx x cy points, and with bThread starts
+  // its thread. Returns cairo's error, else an empty text.
+  std::string Start(double cx, double cy, const std::string& title, const std::string& date, bool bThread) {
     m_pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &m_bytes, cx, cy);
     cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
@@ -188,14 +190,21 @@ public:
       Drop();
       return error;
     }
-    m_thread = std::thread([this] { Run(); });
+    if (bThread)
+      m_thread = std::thread([this] { Run(); });
     return {};
   }
-  // Hands over a page's calls; waits while several pages are still queued,
-  // which bounds what the queue holds.
+  // Writes a page, or hands it to the thread; then waits while several
+  // pages are still queued, which bounds what the queue holds.
   void Write(Page page) {
+    ++m_nPages;
+    if (!m_thread.joinable()) {
+      WritePage(page);
+      return;
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_pages.size() < kMaxQueued; });
+    if (m_pages.size() >= kMaxQueued)
+      m_changed.wait(lock, [this] { return m_pages.size() <= kMaxQueued / 2; });
     m_pages.push_back(std::move(page));
     m_changed.notify_all();
   }
@@ -206,16 +215,20 @@ public:
     m_bFinishing = true;
     m_changed.notify_all();
   }
-  // The document's bytes, or cairo's error when it failed.
-  bool Finish(std::string* pBytes, std::string* pError) {
+  // The document's bytes and its page count, or cairo's error when it
+  // failed.
+  bool Finish(std::string* pBytes, unsigned* pPages, std::string* pError) {
     RequestFinish();
     if (m_thread.joinable())
       m_thread.join();
+    else if (m_pCairo)
+      EndDocument();
     if (m_status != CAIRO_STATUS_SUCCESS) {
       *pError = cairo_status_to_string(m_status);
       return false;
     }
     pBytes->swap(m_bytes);
+    *pPages = m_nPages;
     return true;
   }
   // Ends the thread and forgets the document.
@@ -242,14 +255,25 @@ private:
           break;
         page = std::move(m_pages.front());
         m_pages.pop_front();
-        m_changed.notify_all();
+        // The drawing waits for room until half the queue is free: woken
+        // for each page, it would leave its core idle for moments too short
+        // for the system to move other work there.
+        if (m_pages.size() == kMaxQueued / 2)
+          m_changed.notify_all();
       }
-      for (const CCairoDC::CairoCall& call : page)
-        call(m_pCairo);
-      cairo_show_page(m_pCairo);
+      WritePage(page);
     }
-    // The fonts are subset and the document ends here, beside the job's
-    // other writer.
+    EndDocument();
+  }
+
+  void WritePage(const Page& page) {
+    for (const CCairoDC::CairoCall& call : page)
+      call(m_pCairo);
+    cairo_show_page(m_pCairo);
+  }
+
+  // Subsets the fonts and ends the document.
+  void EndDocument() {
     cairo_destroy(m_pCairo);
     m_pCairo = nullptr;
     cairo_surface_finish(m_pSurface);
@@ -270,6 +294,7 @@ private:
   cairo_surface_t* m_pSurface = nullptr;
   cairo_t* m_pCairo = nullptr;
   cairo_status_t m_status = CAIRO_STATUS_SUCCESS;
+  unsigned m_nPages = 0;
   std::thread m_thread;
   std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -352,15 +377,23 @@ struct CCairoFileTarget::Impl {
   cairo_surface_t* pSurface = nullptr;
   cairo_t* pCairo = nullptr;
   std::unique_ptr<CAtomicFile> pdfFile;
-  // The PDF's writers: one, or two when the document is rewritten anyway to
-  // attach a file, the second writing the even pages into a document of its
-  // own that the rewrite puts in between.
+  // The PDF's writers. Without an attached file, one on a thread of its
+  // own. A document that carries a file is rewritten at its end anyway: its
+  // odd pages are then written here as they are drawn, and its even pages
+  // by a second writer on a thread, into a document of their own that the
+  // rewrite puts in between. Both cores are then busy, whichever way the
+  // system places the threads.
   std::vector<std::unique_ptr<CPdfPageWriter>> pdfWriters;
-  std::string strPdfDate;
+  // The file to attach and its compressed form, made on a thread of their
+  // own from the job's start.
+  std::future<std::pair<std::string, std::string>> attachment;
 
   void DestroyDrawing() {
     dc.Detach();
     pdfWriters.clear();
+    if (attachment.valid())
+      attachment.wait();
+    attachment = {};
     if (pCairo)
       cairo_destroy(pCairo);
     pCairo = nullptr;
@@ -381,13 +414,13 @@ CCairoFileTarget::~CCairoFileTarget() {
 
 CDC* CCairoFileTarget::GetDC() { return &m_pImpl->dc; }
 
-bool CCairoFileTarget::StartPdfWriter() {
+bool CCairoFileTarget::StartPdfWriter(const std::string& date, bool bThread) {
   Impl& d = *m_pImpl;
   // The sheet in points; all pages of a job have one orientation.
   const PageExtent paper = PaperExtent();
   auto pWriter = std::make_unique<CPdfPageWriter>();
   const std::string error =
-      pWriter->Start(paper.cx * 72.0 / 254.0, paper.cy * 72.0 / 254.0, DocumentTitle(), d.strPdfDate);
+      pWriter->Start(paper.cx * 72.0 / 254.0, paper.cy * 72.0 / 254.0, DocumentTitle(), date, bThread);
   if (!error.empty()) {
     m_strError = m_strPath + ": " + error;
     return false;
@@ -419,13 +452,22 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   if (m_format != PageFormat::pdf)
     return true;
 
-  d.strPdfDate = PdfDateNow();
-  if (!StartPdfWriter()) {
+  const std::string date = PdfDateNow();
+  const bool bAttaching = !m_info.strAttachmentName.empty();
+  // The threads start before the attacher's library may be loading: a
+  // thread started meanwhile would wait for it.
+  if (!StartPdfWriter(date, !bAttaching) || (bAttaching && !StartPdfWriter(date, true))) {
     DropJob();
     return false;
   }
-  if (!m_info.strAttachmentName.empty())
+  if (bAttaching) {
+    d.attachment = std::async(std::launch::async, [this] {
+      std::string bytes = m_info.AttachmentBytes();
+      std::string deflated = DeflateForPdf(bytes);
+      return std::make_pair(std::move(bytes), std::move(deflated));
+    });
     StartPdfAttacher();
+  }
   return true;
 }
 
@@ -453,11 +495,6 @@ bool CCairoFileTarget::StartPage(unsigned nPage) {
   } else if (d.pdfWriters.empty()) {
     m_strError = "page " + std::to_string(nPage) + " of " + m_strPath + " could not be started";
     return false;
-  } else if (m_nPagesStarted == 1 && !m_info.strAttachmentName.empty()) {
-    // A second page of a document that is rewritten at its end: a second
-    // writer takes the even pages, on the other core.
-    if (!StartPdfWriter())
-      return false;
   }
   ++m_nPagesStarted;
   if (m_format == PageFormat::pdf) {
@@ -513,35 +550,29 @@ bool CCairoFileTarget::EndPage() {
 bool CCairoFileTarget::FinishPdf() {
   Impl& d = *m_pImpl;
   d.dc.Detach();
-  // The writers end their documents side by side, while the embedded file
-  // is made ready here.
   for (const std::unique_ptr<CPdfPageWriter>& pWriter : d.pdfWriters)
     pWriter->RequestFinish();
-  std::string attachment;
-  std::string deflated;
-  if (!m_info.strAttachmentName.empty()) {
-    try {
-      attachment = m_info.AttachmentBytes();
-      deflated = DeflateForPdf(attachment);
-    } catch (const std::runtime_error& e) {
-      m_strError = m_strPath + ": " + e.what();
-      return false;
-    }
-  }
-  std::vector<std::string> documents(d.pdfWriters.size());
-  for (size_t i = 0; i < d.pdfWriters.size(); ++i) {
+  std::vector<std::string> documents;
+  for (const std::unique_ptr<CPdfPageWriter>& pWriter : d.pdfWriters) {
+    std::string bytes;
+    unsigned nPages = 0;
     std::string error;
-    if (!d.pdfWriters[i]->Finish(&documents[i], &error)) {
+    if (!pWriter->Finish(&bytes, &nPages, &error)) {
       m_strError = m_strPath + ": " + error;
       return false;
     }
+    // A job of one page leaves the even pages' writer without any.
+    if (nPages > 0 || documents.empty())
+      documents.push_back(std::move(bytes));
   }
   d.pdfWriters.clear();
   std::string& pdf = documents.front();
   try {
-    if (!m_info.strAttachmentName.empty())
-      AttachFileToPdf(pdf, m_info.strAttachmentName, attachment, m_info.strAttachmentType, deflated,
+    if (d.attachment.valid()) {
+      const auto [bytes, deflated] = d.attachment.get();
+      AttachFileToPdf(pdf, m_info.strAttachmentName, bytes, m_info.strAttachmentType, deflated,
                       documents.size() > 1 ? documents[1] : std::string());
+    }
     d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {

@@ -36,8 +36,9 @@ public:
 
 private:
   struct Impl;
-  // Starts one more writer of the PDF's pages; false with the error set.
-  bool StartPdfWriter();
+  // Starts one more writer of the PDF's pages, on a thread of its own or
+  // writing as pages end; false with the error set.
+  bool StartPdfWriter(const std::string& date, bool bThread);
   bool FinishPdf();
   void DropJob();
 
