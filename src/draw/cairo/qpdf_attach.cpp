@@ -4,6 +4,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <qpdf/Pl_Flate.hh>
@@ -32,6 +33,15 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& evenPages, con
         even.fixDanglingReferences();
         return even.getAllPages();
       });
+    // The file's size and checksum are of its bytes before compression:
+    // worked out beside the reading too.
+    std::future<std::pair<long long, std::string>> sums = std::async(std::launch::async, [&bytes] {
+      QPDF scratch;
+      scratch.emptyPDF();
+      QPDFObjectHandle params =
+          QPDFEFStreamObjectHelper::createEFStream(scratch, bytes).getObjectHandle().getDict().getKey("/Params");
+      return std::make_pair(params.getKey("/Size").getIntValue(), params.getKey("/CheckSum").getStringValue());
+    });
     QPDF document;
     document.setSuppressWarnings(true);
     document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
@@ -47,13 +57,20 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& evenPages, con
       for (size_t i = 0; i < between.size(); ++i)
         pages.addPageAt(QPDFPageObjectHelper(between[i]), false, odd[i]);
     }
-    // Size and checksum are of the bytes themselves.
-    QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(document, bytes);
+    QPDFObjectHandle file = document.newStream();
+    if (deflated.empty())
+      file.replaceStreamData(bytes, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    else
+      file.replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    const auto [size, checksum] = sums.get();
+    QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
+    params.replaceKey("/Size", QPDFObjectHandle::newInteger(size));
+    params.replaceKey("/CheckSum", QPDFObjectHandle::newString(checksum));
+    file.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/EmbeddedFile"));
+    file.getDict().replaceKey("/Params", params);
+    QPDFEFStreamObjectHelper stream(file);
     if (!type.empty())
       stream.setSubtype(type);
-    if (!deflated.empty())
-      stream.getObjectHandle().replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"),
-                                                 QPDFObjectHandle::newNull());
     QPDFEmbeddedFileDocumentHelper(document).replaceEmbeddedFile(
         name, QPDFFileSpecObjectHelper::createFileSpec(document, name, stream));
     // Compressed here when it is not yet.
