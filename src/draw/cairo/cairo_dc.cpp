@@ -147,6 +147,10 @@ struct CCairoDC::InkBands {
   };
   double dBandPx = 32;
   std::vector<std::vector<Box>> bands;
+  // Ink that spans many bands (the rules down a page), looked at by every
+  // text rather than put into each band it crosses.
+  static constexpr size_t kTallBands = 8;
+  std::vector<Box> tall;
 
   size_t BandOf(double y) const {
     return y <= 0 ? 0 : static_cast<size_t>(y / dBandPx);
@@ -226,7 +230,6 @@ void CCairoDC::AttachTo(cairo_t* pCairo, bool bHoldCalls, const cairo_matrix_t* 
   m_dOriginX = dOriginX;
   m_dOriginY = dOriginY;
   m_bBlankPage = false;
-  m_pInk->bands.clear();
   if (!IsAttached())
     return;
   const double newDpi = dpi > 0 ? dpi : 254.0;
@@ -244,7 +247,10 @@ void CCairoDC::AttachTo(cairo_t* pCairo, bool bHoldCalls, const cairo_matrix_t* 
 void CCairoDC::StartBlankPage() {
   FlushText();
   m_bBlankPage = true;
-  m_pInk->bands.clear();
+  // Emptied, not freed: the next page fills the same bands.
+  for (std::vector<InkBands::Box>& band : m_pInk->bands)
+    band.clear();
+  m_pInk->tall.clear();
 }
 
 void CCairoDC::Inked(double left, double top, double right, double bottom) {
@@ -252,6 +258,10 @@ void CCairoDC::Inked(double left, double top, double right, double bottom) {
     return;
   const size_t first = m_pInk->BandOf(top);
   const size_t last = m_pInk->BandOf(bottom);
+  if (last - first >= InkBands::kTallBands) {
+    m_pInk->tall.push_back({left, top, right, bottom});
+    return;
+  }
   if (m_pInk->bands.size() <= last)
     m_pInk->bands.resize(last + 1);
   for (size_t band = first; band <= last; ++band)
@@ -261,13 +271,19 @@ void CCairoDC::Inked(double left, double top, double right, double bottom) {
 bool CCairoDC::MayHoldInk(double left, double top, double right, double bottom) const {
   if (!m_bBlankPage)
     return true;
+  const auto overlaps = [&](const InkBands::Box& box) {
+    return box.left < right && left < box.right && box.top < bottom && top < box.bottom;
+  };
+  for (const InkBands::Box& box : m_pInk->tall)
+    if (overlaps(box))
+      return true;
   if (m_pInk->bands.empty())
     return false;
   const size_t first = m_pInk->BandOf(top);
   const size_t last = std::min(m_pInk->BandOf(bottom), m_pInk->bands.size() - 1);
   for (size_t band = first; band <= last; ++band)
     for (const InkBands::Box& box : m_pInk->bands[band])
-      if (box.left < right && left < box.right && box.top < bottom && top < box.bottom)
+      if (overlaps(box))
         return true;
   return false;
 }
