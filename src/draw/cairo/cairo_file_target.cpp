@@ -461,11 +461,16 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
     return false;
   }
   if (bAttaching) {
-    d.attachment = std::async(std::launch::async, [this] {
+    const auto make = [this] {
       std::string bytes = m_info.AttachmentBytes();
       std::string deflated = DeflateForPdf(bytes);
       return std::make_pair(std::move(bytes), std::move(deflated));
-    });
+    };
+    try {
+      d.attachment = std::async(std::launch::async, make);
+    } catch (const std::system_error&) {
+      d.attachment = std::async(std::launch::deferred, make); // no thread to be had
+    }
     StartPdfAttacher();
   }
   return true;
