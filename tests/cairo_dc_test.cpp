@@ -27,6 +27,7 @@
 #include "draw/cairo/qpdf_attach.h"
 #include "draw/qt/qt_dc.h"
 #include "draw/qt/qt_file_target.h"
+#include "platform/file.h"
 #include "qt_dc_test_util.h"
 #include "test_util.h"
 #include "view/report_kinds.h"
@@ -462,6 +463,43 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   const auto detach = RunCommand("cd " + ShellQuote(dir.Get().string()) + " && pdfdetach -saveall out.pdf");
   ASSERT_EQ(detach.exitCode, 0) << detach.err;
   EXPECT_EQ(test::ReadFile(dir.Path("Jul13.json")), info.strAttachment);
+}
+
+// A PDF of one text a page, written by one writer (no attachment).
+std::string PdfOfPages(const test::TempDir& dir, const std::vector<std::string>& texts) {
+  const std::string path = dir.Path("part.pdf");
+  CCairoFileTarget target(path, PageFormat::pdf, kPaperA4);
+  EXPECT_TRUE(target.StartJob("part"));
+  for (unsigned page = 1; page <= texts.size(); ++page) {
+    EXPECT_TRUE(target.StartPage(page));
+    target.GetDC()->SetMapMode(MM_LOMETRIC);
+    target.GetDC()->TextOut(100, -100, texts[page - 1]);
+    EXPECT_TRUE(target.EndPage());
+  }
+  EXPECT_TRUE(target.EndJob()) << target.GetError();
+  return test::ReadFile(path);
+}
+
+TEST(QpdfAttach, PutsThePagesOfTwoPartsInTheirOrder) {
+  if (RunCommand("command -v pdftotext").exitCode != 0)
+    GTEST_SKIP() << "poppler-utils is not installed";
+  test::TempDir dir;
+  const std::string first = PdfOfPages(dir, {"one", "three", "four", "seven"});
+  const std::string second = PdfOfPages(dir, {"two", "five", "six"});
+  std::string pdf = first;
+  AttachFileToPdfWithQpdf(pdf, {second, "0100110"}, "Jul13.json", "{}\n", "application/json", {});
+  const std::string path = dir.Path("joined.pdf");
+  WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, true);
+  EXPECT_EQ(RunCommand("pdftotext " + ShellQuote(path) + " -").out,
+            "one\n\n\ftwo\n\n\fthree\n\n\ffour\n\n\ffive\n\n\fsix\n\n\fseven\n\n\f");
+  EXPECT_NE(RunCommand("pdfinfo " + ShellQuote(path)).out.find("Pages:           7\n"), std::string::npos);
+
+  // An order that does not match the parts' pages is refused.
+  for (const std::string order : {"010011", "01001100", "0101011"}) {
+    std::string copy = first;
+    EXPECT_THROW(AttachFileToPdfWithQpdf(copy, {second, order}, "Jul13.json", "{}\n", "", {}), std::runtime_error)
+        << order;
+  }
 }
 
 } // namespace

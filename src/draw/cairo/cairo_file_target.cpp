@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "draw/cairo/cairo_file_target.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,10 @@
 namespace wyn {
 
 namespace {
+
+// A page of a document written as two goes to the writer on a thread while
+// it has fewer pages than this to write: kept busy, it never waits for one.
+constexpr unsigned kThreadBacklog = 2;
 
 // The PDF's pages are drawn on a grid of 1/1200 inch, as the Qt back end
 // draws them: pens of less than a grid step are one step wide.
@@ -202,12 +207,15 @@ public:
       WritePage(page);
       return;
     }
+    ++m_nBacklog;
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_pages.size() >= kMaxQueued)
       m_changed.wait(lock, [this] { return m_pages.size() <= kMaxQueued / 2; });
     m_pages.push_back(std::move(page));
     m_changed.notify_all();
   }
+  // The pages handed to the thread and not yet written.
+  unsigned Backlog() const { return m_nBacklog; }
   // Lets the thread end the document once the pages handed over are
   // written (Finish waits for it).
   void RequestFinish() {
@@ -262,6 +270,7 @@ private:
           m_changed.notify_all();
       }
       WritePage(page);
+      --m_nBacklog;
     }
     EndDocument();
   }
@@ -295,6 +304,7 @@ private:
   cairo_t* m_pCairo = nullptr;
   cairo_status_t m_status = CAIRO_STATUS_SUCCESS;
   unsigned m_nPages = 0;
+  std::atomic<unsigned> m_nBacklog{0};
   std::thread m_thread;
   std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -357,7 +367,7 @@ void SetPdfAttacherSource(std::function<PdfAttachFn()> source, std::function<voi
 }
 
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type, const std::string& deflated, const std::string& evenPages) {
+                     const std::string& type, const std::string& deflated, const PdfSecondPart& second) {
   PdfAttachFn pAttach = nullptr;
   {
     const std::lock_guard<std::mutex> lock(g_attacherMutex);
@@ -368,7 +378,7 @@ void AttachFileToPdf(std::string& pdf, const std::string& name, const std::strin
   }
   if (!pAttach)
     throw std::runtime_error("files cannot be attached to a PDF here");
-  pAttach(pdf, evenPages, name, bytes, type, deflated);
+  pAttach(pdf, second, name, bytes, type, deflated);
 }
 
 struct CCairoFileTarget::Impl {
@@ -378,12 +388,15 @@ struct CCairoFileTarget::Impl {
   cairo_t* pCairo = nullptr;
   std::unique_ptr<CAtomicFile> pdfFile;
   // The PDF's writers. Without an attached file, one on a thread of its
-  // own. A document that carries a file is rewritten at its end anyway: its
-  // odd pages are then written here as they are drawn, and its even pages
-  // by a second writer on a thread, into a document of their own that the
-  // rewrite puts in between. Both cores are then busy, whichever way the
-  // system places the threads.
+  // own. A document that carries a file is rewritten at its end anyway, and
+  // can be written as two: a page then goes to the writer on a thread while
+  // it has little to do, else it is written here as it ends, into a
+  // document of its own; the rewrite puts the pages of both in order. Both
+  // cores are then busy, whichever way the system places the threads and
+  // whatever else it runs.
   std::vector<std::unique_ptr<CPdfPageWriter>> pdfWriters;
+  // Which writer took each page: '0' the first, '1' the second.
+  std::string pageWriters;
   // The file to attach and its compressed form, made on a thread of their
   // own from the job's start.
   std::future<std::pair<std::string, std::string>> attachment;
@@ -456,6 +469,7 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   const bool bAttaching = !m_info.strAttachmentName.empty();
   // The threads start before the attacher's library may be loading: a
   // thread started meanwhile would wait for it.
+  d.pageWriters.clear();
   if (!StartPdfWriter(date, !bAttaching) || (bAttaching && !StartPdfWriter(date, true))) {
     DropJob();
     return false;
@@ -529,7 +543,11 @@ bool CCairoFileTarget::EndPage() {
     }};
     std::vector<CCairoDC::CairoCall> drawing = d.dc.TakeCalls();
     page.insert(page.end(), std::make_move_iterator(drawing.begin()), std::make_move_iterator(drawing.end()));
-    d.pdfWriters[(m_nPagesStarted - 1) % d.pdfWriters.size()]->Write(std::move(page));
+    size_t writer = 0;
+    if (d.pdfWriters.size() > 1 && d.pdfWriters[1]->Backlog() < kThreadBacklog)
+      writer = 1;
+    d.pageWriters += static_cast<char>('0' + writer);
+    d.pdfWriters[writer]->Write(std::move(page));
     return true;
   }
   d.dc.Detach();
@@ -558,27 +576,31 @@ bool CCairoFileTarget::FinishPdf() {
   for (const std::unique_ptr<CPdfPageWriter>& pWriter : d.pdfWriters)
     pWriter->RequestFinish();
   std::vector<std::string> documents;
+  std::vector<unsigned> pages;
   for (const std::unique_ptr<CPdfPageWriter>& pWriter : d.pdfWriters) {
-    std::string bytes;
-    unsigned nPages = 0;
     std::string error;
-    if (!pWriter->Finish(&bytes, &nPages, &error)) {
+    documents.emplace_back();
+    pages.push_back(0);
+    if (!pWriter->Finish(&documents.back(), &pages.back(), &error)) {
       m_strError = m_strPath + ": " + error;
       return false;
     }
-    // A job of one page leaves the even pages' writer without any.
-    if (nPages > 0 || documents.empty())
-      documents.push_back(std::move(bytes));
   }
   d.pdfWriters.clear();
-  std::string& pdf = documents.front();
+  // A writer that took no page adds none; the first writer's document
+  // stands when neither took any (a job that ended in its first page).
+  PdfSecondPart second;
+  std::string& pdf = pages.size() > 1 && pages[0] == 0 ? documents[1] : documents[0];
+  if (pages.size() > 1 && pages[0] > 0 && pages[1] > 0) {
+    second.pdf = std::move(documents[1]);
+    second.order = d.pageWriters;
+  }
   try {
     if (d.attachment.valid()) {
       const auto [bytes, deflated] = d.attachment.get();
-      AttachFileToPdf(pdf, m_info.strAttachmentName, bytes, m_info.strAttachmentType, deflated,
-                      documents.size() > 1 ? documents[1] : std::string());
+      AttachFileToPdf(pdf, m_info.strAttachmentName, bytes, m_info.strAttachmentType, deflated, second);
     }
-    d.pdfFile->Write(pdf.data(), pdf.size());
+  d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();

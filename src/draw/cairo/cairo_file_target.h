@@ -45,21 +45,28 @@ private:
   std::unique_ptr<Impl> m_pImpl;
 };
 
+// The pages of a PDF written as two documents side by side: the second
+// document, and the order of the result's pages, one character a page: '0'
+// takes the next page of the first document, '1' the next of the second.
+struct PdfSecondPart {
+  std::string pdf; // empty: there is no second document
+  std::string order;
+};
+
 // Embeds a file into the PDF document pdf (rewriting it): name is what the
 // file is called in the document, type its MIME type (may be empty). The
 // file is stored compressed: deflated is DeflateForPdf(bytes) when the
-// caller has it made already, else empty. evenPages, when not empty, is a
-// second PDF document with the even pages of the result: pdf then holds
-// the odd ones (as many as evenPages, or one more), and the result has
-// them in turn. Throws std::runtime_error when a document cannot be read
-// or written, when the page counts do not match, or when no function to do
-// it was given (SetPdfAttacherSource).
+// caller has it made already, else empty. With a second part, the result
+// has the pages of both documents in its order. Throws std::runtime_error
+// when a document cannot be read or written, when the order does not match
+// the documents' pages, or when no function to do it was given
+// (SetPdfAttacherSource).
 void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
                      const std::string& type, const std::string& deflated = {},
-                     const std::string& evenPages = {});
+                     const PdfSecondPart& second = {});
 
 // The function that embeds the files, as AttachFileToPdf says.
-using PdfAttachFn = void (*)(std::string& pdf, const std::string& evenPages, const std::string& name,
+using PdfAttachFn = void (*)(std::string& pdf, const PdfSecondPart& second, const std::string& name,
                              const std::string& bytes, const std::string& type, const std::string& deflated);
 
 // Where AttachFileToPdf gets that function: source is asked once, at the

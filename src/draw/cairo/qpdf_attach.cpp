@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "draw/cairo/qpdf_attach.h"
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -12,26 +13,25 @@
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 namespace wyn {
 
-void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& evenPages, const std::string& name,
+void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, const std::string& name,
                              const std::string& bytes, const std::string& type, const std::string& deflated) {
   try {
-    // The even pages' document is read on a thread of its own while this
-    // one reads the first; copied pages take their content from it as the
+    // The second document is read on a thread of its own while this one
+    // reads the first; copied pages take their content from it as the
     // result is written.
-    QPDF even;
-    std::future<std::vector<QPDFObjectHandle>> evenRead;
-    if (!evenPages.empty())
-      evenRead = std::async(std::launch::async, [&even, &evenPages] {
-        even.setSuppressWarnings(true);
-        even.processMemoryFile("even pages", evenPages.data(), evenPages.size());
-        even.fixDanglingReferences();
-        return even.getAllPages();
+    QPDF other;
+    std::future<std::vector<QPDFObjectHandle>> otherRead;
+    if (!second.pdf.empty())
+      otherRead = std::async(std::launch::async, [&other, &second] {
+        other.setSuppressWarnings(true);
+        other.processMemoryFile("second part", second.pdf.data(), second.pdf.size());
+        other.fixDanglingReferences();
+        return other.getAllPages();
       });
     // The file's size and checksum are of its bytes before compression:
     // worked out beside the reading too.
@@ -47,15 +47,27 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& evenPages, con
     document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
     // Every object is read now (adding one needs them all read).
     document.fixDanglingReferences();
-    if (evenRead.valid()) {
-      QPDFPageDocumentHelper pages(document);
-      const std::vector<QPDFPageObjectHelper> odd = pages.getAllPages();
-      const std::vector<QPDFObjectHandle> between = evenRead.get();
-      if (odd.size() != between.size() && odd.size() != between.size() + 1)
-        throw std::runtime_error("the document's two parts have " + std::to_string(odd.size()) + " and " +
-                                 std::to_string(between.size()) + " pages");
-      for (size_t i = 0; i < between.size(); ++i)
-        pages.addPageAt(QPDFPageObjectHelper(between[i]), false, odd[i]);
+    if (otherRead.valid()) {
+      const std::vector<QPDFObjectHandle> firstPages = document.getAllPages();
+      const std::vector<QPDFObjectHandle> secondPages = otherRead.get();
+      const auto nFirst = static_cast<size_t>(std::count(second.order.begin(), second.order.end(), '0'));
+      if (nFirst != firstPages.size() || second.order.size() - nFirst != secondPages.size())
+        throw std::runtime_error("the document's two parts have " + std::to_string(firstPages.size()) + " and " +
+                                 std::to_string(secondPages.size()) + " pages, not as their order says");
+      // One flat list of the pages in their order.
+      QPDFObjectHandle tree = document.getRoot().getKey("/Pages");
+      QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+      size_t iFirst = 0;
+      size_t iSecond = 0;
+      for (const char part : second.order) {
+        QPDFObjectHandle page =
+            part == '0' ? firstPages[iFirst++] : document.copyForeignObject(secondPages[iSecond++]);
+        page.replaceKey("/Parent", tree);
+        kids.appendItem(page);
+      }
+      tree.replaceKey("/Kids", kids);
+      tree.replaceKey("/Count", QPDFObjectHandle::newInteger(kids.getArrayNItems()));
+      document.updateAllPagesCache();
     }
     QPDFObjectHandle file = document.newStream();
     if (deflated.empty())

@@ -12,7 +12,7 @@
 namespace wyn {
 
 // What AttachFileToPdf does, with qpdf.
-void AttachFileToPdfWithQpdf(std::string& pdf, const std::string& evenPages, const std::string& name,
+void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, const std::string& name,
                              const std::string& bytes, const std::string& type, const std::string& deflated);
 
 } // namespace wyn
