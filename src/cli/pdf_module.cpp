@@ -8,6 +8,7 @@
 
 #include "draw/cairo/cairo_file_target.h"
 #include "platform/module.h"
+#include "platform/thread.h"
 
 namespace wyn {
 
@@ -32,7 +33,10 @@ void UsePdfModule() {
   auto loading = std::make_shared<std::shared_future<PdfAttachFn>>();
   const auto start = [loading] {
     try {
-      *loading = std::async(std::launch::async, LoadPdfModule).share();
+      *loading = std::async(std::launch::async, [nCore = CurrentCore()] {
+                   AvoidCore(nCore);
+                   return LoadPdfModule();
+                 }).share();
     } catch (const std::system_error&) {
       *loading = std::async(std::launch::deferred, LoadPdfModule).share(); // no thread to be had
     }

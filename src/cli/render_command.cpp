@@ -22,6 +22,7 @@
 #include "platform/cp1252.h"
 #include "platform/crt.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 #include "view/print_loop.h"
 #include "view/report_kinds.h"
 #include "view/wynprint_view.h"
@@ -349,7 +350,8 @@ int RunRender(const RenderOptions& options) {
         (void)bModuleLoading;
 #endif
         const CWynPrintDoc* pOpened = pDoc.get();
-        json = std::async(std::launch::async, [strBill, pOpened] {
+        json = std::async(std::launch::async, [strBill, pOpened, nCore = CurrentCore()] {
+                 AvoidCore(nCore);
                  return BillJsonText(strBill, pOpened->GetOpenResult(), *pOpened->m_pBill);
                }).share();
       }

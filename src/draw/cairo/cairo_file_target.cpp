@@ -25,6 +25,7 @@
 #include <zlib.h>
 
 #include "draw/cairo/cairo_dc.h"
+#include "platform/thread.h"
 
 namespace wyn {
 
@@ -196,7 +197,10 @@ public:
       return error;
     }
     if (bThread)
-      m_thread = std::thread([this] { Run(); });
+      m_thread = std::thread([this, nCore = CurrentCore()] {
+        AvoidCore(nCore);
+        Run();
+      });
     return {};
   }
   // Writes a page, or hands it to the thread; then waits while several
@@ -475,7 +479,8 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
     return false;
   }
   if (bAttaching) {
-    const auto make = [this] {
+    const auto make = [this, nCore = CurrentCore()] {
+      AvoidCore(nCore);
       std::string bytes = m_info.AttachmentBytes();
       std::string deflated = DeflateForPdf(bytes);
       return std::make_pair(std::move(bytes), std::move(deflated));
@@ -543,8 +548,10 @@ bool CCairoFileTarget::EndPage() {
     }};
     std::vector<CCairoDC::CairoCall> drawing = d.dc.TakeCalls();
     page.insert(page.end(), std::make_move_iterator(drawing.begin()), std::make_move_iterator(drawing.end()));
+    // The first page is written here: a job of one page then leaves the
+    // other core to the attacher's library and the attachment.
     size_t writer = 0;
-    if (d.pdfWriters.size() > 1 && d.pdfWriters[1]->Backlog() < kThreadBacklog)
+    if (d.pdfWriters.size() > 1 && m_nPagesStarted > 1 && d.pdfWriters[1]->Backlog() < kThreadBacklog)
       writer = 1;
     d.pageWriters += static_cast<char>('0' + writer);
     d.pdfWriters[writer]->Write(std::move(page));

@@ -16,6 +16,8 @@
 #include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
+#include "platform/thread.h"
+
 namespace wyn {
 
 void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, const std::string& name,
@@ -27,7 +29,8 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
     QPDF other;
     std::future<std::vector<QPDFObjectHandle>> otherRead;
     if (!second.pdf.empty())
-      otherRead = std::async(std::launch::async, [&other, &second] {
+      otherRead = std::async(std::launch::async, [&other, &second, nCore = CurrentCore()] {
+        AvoidCore(nCore);
         other.setSuppressWarnings(true);
         other.processMemoryFile("second part", second.pdf.data(), second.pdf.size());
         other.fixDanglingReferences();
@@ -35,7 +38,8 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
       });
     // The file's size and checksum are of its bytes before compression:
     // worked out beside the reading too.
-    std::future<std::pair<long long, std::string>> sums = std::async(std::launch::async, [&bytes] {
+    std::future<std::pair<long long, std::string>> sums = std::async(std::launch::async, [&bytes, nCore = CurrentCore()] {
+      AvoidCore(nCore);
       QPDF scratch;
       scratch.emptyPDF();
       QPDFObjectHandle params =
