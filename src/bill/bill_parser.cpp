@@ -17,6 +17,7 @@
 #include "bill/time_set.h"
 #include "platform/crt.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -594,7 +595,13 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   } workers{{}, bCancel};
   for (size_t n = 1; n < parts.size(); ++n) {
     try {
-      workers.threads.emplace_back(readPart, n);
+      workers.threads.emplace_back(
+          [&readPart, nCore = CurrentCore()](size_t nPart) {
+            // Beside this thread, which reads the first part meanwhile.
+            AvoidCore(nCore);
+            readPart(nPart);
+          },
+          n);
     } catch (const std::system_error&) {
       break; // no thread to be had: the rest are read here, after the first
     }
