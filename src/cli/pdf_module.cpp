@@ -27,11 +27,13 @@ PdfAttachFn LoadPdfModule() {
 
 } // namespace
 
-void UsePdfModule() {
+void UsePdfModule(bool bStartNow) {
   // Loaded on a thread of its own once the first PDF job that attaches a
-  // file is under way; waited for at its first attachment.
-  auto loading = std::make_shared<std::shared_future<PdfAttachFn>>();
-  const auto start = [loading] {
+  // file is under way, or from now; waited for at its first attachment.
+  static const auto loading = std::make_shared<std::shared_future<PdfAttachFn>>();
+  static const auto start = [] {
+    if (loading->valid())
+      return;
     try {
       *loading = std::async(std::launch::async, [nCore = CurrentCore()] {
                    AvoidCore(nCore);
@@ -41,13 +43,16 @@ void UsePdfModule() {
       *loading = std::async(std::launch::deferred, LoadPdfModule).share(); // no thread to be had
     }
   };
-  SetPdfAttacherSource(
-      [loading, start] {
-        if (!loading->valid())
-          start();
-        return loading->get();
-      },
-      start);
+  static const bool bRegistered = (SetPdfAttacherSource(
+                                        [] {
+                                          start();
+                                          return loading->get();
+                                        },
+                                        [] { start(); }),
+                                    true);
+  (void)bRegistered;
+  if (bStartNow)
+    start();
 }
 
 } // namespace wyn

@@ -8,9 +8,10 @@
 namespace wyn {
 
 // From now on, PDF targets attach files with the module, which starts
-// loading on a thread of its own as the first such job gets under way; the
-// first attachment waits for it. A module that cannot be loaded is said on
-// standard error, and the attachment then fails.
-void UsePdfModule();
+// loading on a thread of its own as the first such job gets under way, or
+// at once with bStartNow; the first attachment waits for it. A module that
+// cannot be loaded is said on standard error, and the attachment then
+// fails. Called again, it only starts the loading when asked.
+void UsePdfModule(bool bStartNow = false);
 
 } // namespace wyn

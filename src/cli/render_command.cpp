@@ -327,6 +327,10 @@ int RunRender(const RenderOptions& options) {
       return kExitFailure;
     pQt->pStartQt();
   }
+  // PDF files that carry their bill: the module that attaches it loads from
+  // now, on the other core, while the bill loads and its pages are drawn.
+  if (format == PageFormat::pdf && options.bAttachment)
+    UsePdfModule(true);
 #endif
 
   bool bAllRendered = true;
@@ -346,8 +350,7 @@ int RunRender(const RenderOptions& options) {
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
       if (options.bAttachment && !json.valid() && RenderFormatOfPath(output.strPath) == "pdf") {
 #ifdef WYN_HAVE_QT
-        static const bool bModuleLoading = (UsePdfModule(), true);
-        (void)bModuleLoading;
+        UsePdfModule();
 #endif
         const CWynPrintDoc* pOpened = pDoc.get();
         json = std::async(std::launch::async, [strBill, pOpened, nCore = CurrentCore()] {

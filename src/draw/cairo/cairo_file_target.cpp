@@ -182,26 +182,19 @@ public:
 
   ~CPdfPageWriter() { Drop(); }
 
-  // Makes the document, a sheet of cx x cy points, and with bThread starts
-  // its thread. Returns cairo's error, else an empty text.
-  std::string Start(double cx, double cy, const std::string& title, const std::string& date, bool bThread) {
-    m_pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &m_bytes, cx, cy);
-    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
-    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
-    m_pCairo = cairo_create(m_pSurface);
-    cairo_scale(m_pCairo, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
-    if (cairo_status(m_pCairo) != CAIRO_STATUS_SUCCESS) {
-      std::string error = cairo_status_to_string(cairo_status(m_pCairo));
-      Drop();
-      return error;
-    }
+  // Takes the document's sheet, cx x cy points, and its information, and
+  // with bThread starts the thread. The document is made with its first
+  // page: a writer given none makes nothing.
+  void Start(double cx, double cy, std::string title, std::string date, bool bThread) {
+    m_cx = cx;
+    m_cy = cy;
+    m_strTitle = std::move(title);
+    m_strDate = std::move(date);
     if (bThread)
       m_thread = std::thread([this, nCore = CurrentCore()] {
         AvoidCore(nCore);
         Run();
       });
-    return {};
   }
   // Writes a page, or hands it to the thread; then waits while several
   // pages are still queued, which bounds what the queue holds.
@@ -228,13 +221,15 @@ public:
     m_changed.notify_all();
   }
   // The document's bytes and its page count, or cairo's error when it
-  // failed.
-  bool Finish(std::string* pBytes, unsigned* pPages, std::string* pError) {
+  // failed. With bEvenIfEmpty a writer given no page makes the document
+  // too, as cairo ends one that was never shown a page.
+  bool Finish(std::string* pBytes, unsigned* pPages, bool bEvenIfEmpty, std::string* pError) {
     RequestFinish();
     if (m_thread.joinable())
       m_thread.join();
-    else if (m_pCairo)
-      EndDocument();
+    if (bEvenIfEmpty)
+      Begin();
+    EndDocument();
     if (m_status != CAIRO_STATUS_SUCCESS) {
       *pError = cairo_status_to_string(m_status);
       return false;
@@ -276,21 +271,42 @@ private:
       WritePage(page);
       --m_nBacklog;
     }
+    // The fonts are subset and the document ends here, beside the other
+    // writer.
     EndDocument();
   }
 
+  // Makes the document, once.
+  void Begin() {
+    if (m_pSurface || m_status != CAIRO_STATUS_SUCCESS)
+      return;
+    m_pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &m_bytes, m_cx, m_cy);
+    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_TITLE, m_strTitle.c_str());
+    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
+    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATE_DATE, m_strDate.c_str());
+    m_pCairo = cairo_create(m_pSurface);
+    cairo_scale(m_pCairo, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
+    m_status = cairo_status(m_pCairo);
+  }
+
   void WritePage(const Page& page) {
+    Begin();
+    if (m_status != CAIRO_STATUS_SUCCESS)
+      return;
     for (const CCairoDC::CairoCall& call : page)
       call(m_pCairo);
     cairo_show_page(m_pCairo);
   }
 
-  // Subsets the fonts and ends the document.
+  // Subsets the fonts and ends the document, when there is one.
   void EndDocument() {
+    if (!m_pSurface)
+      return;
     cairo_destroy(m_pCairo);
     m_pCairo = nullptr;
     cairo_surface_finish(m_pSurface);
-    m_status = cairo_surface_status(m_pSurface);
+    if (m_status == CAIRO_STATUS_SUCCESS)
+      m_status = cairo_surface_status(m_pSurface);
     DestroyDrawing();
   }
 
@@ -303,6 +319,10 @@ private:
     m_pSurface = nullptr;
   }
 
+  double m_cx = 0;
+  double m_cy = 0;
+  std::string m_strTitle;
+  std::string m_strDate;
   std::string m_bytes;
   cairo_surface_t* m_pSurface = nullptr;
   cairo_t* m_pCairo = nullptr;
@@ -431,19 +451,13 @@ CCairoFileTarget::~CCairoFileTarget() {
 
 CDC* CCairoFileTarget::GetDC() { return &m_pImpl->dc; }
 
-bool CCairoFileTarget::StartPdfWriter(const std::string& date, bool bThread) {
+void CCairoFileTarget::StartPdfWriter(const std::string& date, bool bThread) {
   Impl& d = *m_pImpl;
   // The sheet in points; all pages of a job have one orientation.
   const PageExtent paper = PaperExtent();
   auto pWriter = std::make_unique<CPdfPageWriter>();
-  const std::string error =
-      pWriter->Start(paper.cx * 72.0 / 254.0, paper.cy * 72.0 / 254.0, DocumentTitle(), date, bThread);
-  if (!error.empty()) {
-    m_strError = m_strPath + ": " + error;
-    return false;
-  }
+  pWriter->Start(paper.cx * 72.0 / 254.0, paper.cy * 72.0 / 254.0, DocumentTitle(), date, bThread);
   d.pdfWriters.push_back(std::move(pWriter));
-  return true;
 }
 
 bool CCairoFileTarget::StartJob(const std::string& strJobName) {
@@ -474,10 +488,9 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   // The threads start before the attacher's library may be loading: a
   // thread started meanwhile would wait for it.
   d.pageWriters.clear();
-  if (!StartPdfWriter(date, !bAttaching) || (bAttaching && !StartPdfWriter(date, true))) {
-    DropJob();
-    return false;
-  }
+  StartPdfWriter(date, !bAttaching);
+  if (bAttaching)
+    StartPdfWriter(date, true);
   if (bAttaching) {
     const auto make = [this, nCore = CurrentCore()] {
       AvoidCore(nCore);
@@ -588,7 +601,9 @@ bool CCairoFileTarget::FinishPdf() {
     std::string error;
     documents.emplace_back();
     pages.push_back(0);
-    if (!pWriter->Finish(&documents.back(), &pages.back(), &error)) {
+    // A job that ended in its first page still makes a document.
+    const bool bEvenIfEmpty = documents.size() == 1 && d.pageWriters.empty();
+    if (!pWriter->Finish(&documents.back(), &pages.back(), bEvenIfEmpty, &error)) {
       m_strError = m_strPath + ": " + error;
       return false;
     }

@@ -37,8 +37,8 @@ public:
 private:
   struct Impl;
   // Starts one more writer of the PDF's pages, on a thread of its own or
-  // writing as pages end; false with the error set.
-  bool StartPdfWriter(const std::string& date, bool bThread);
+  // writing as pages end.
+  void StartPdfWriter(const std::string& date, bool bThread);
   bool FinishPdf();
   void DropJob();
 
