@@ -171,6 +171,17 @@ bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, 
   return true;
 }
 
+// Destroys a context and its surface, either of which may be null, and
+// forgets them.
+void DestroyCairo(cairo_t*& pCairo, cairo_surface_t*& pSurface) {
+  if (pCairo)
+    cairo_destroy(pCairo);
+  pCairo = nullptr;
+  if (pSurface)
+    cairo_surface_destroy(pSurface);
+  pSurface = nullptr;
+}
+
 // A PDF document that cairo writes, on a thread of its own or on the
 // caller's: cairo turns a page into PDF (sorting its drawing, placing and
 // subsetting glyphs, compressing) in several times the time the report
@@ -310,14 +321,7 @@ private:
     DestroyDrawing();
   }
 
-  void DestroyDrawing() {
-    if (m_pCairo)
-      cairo_destroy(m_pCairo);
-    m_pCairo = nullptr;
-    if (m_pSurface)
-      cairo_surface_destroy(m_pSurface);
-    m_pSurface = nullptr;
-  }
+  void DestroyDrawing() { DestroyCairo(m_pCairo, m_pSurface); }
 
   double m_cx = 0;
   double m_cy = 0;
@@ -431,12 +435,7 @@ struct CCairoFileTarget::Impl {
     if (attachment.valid())
       attachment.wait();
     attachment = {};
-    if (pCairo)
-      cairo_destroy(pCairo);
-    pCairo = nullptr;
-    if (pSurface)
-      cairo_surface_destroy(pSurface);
-    pSurface = nullptr;
+    DestroyCairo(pCairo, pSurface);
   }
   ~Impl() { DestroyDrawing(); }
 };
