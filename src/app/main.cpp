@@ -36,7 +36,13 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> standIns;
 
     wyn::CWynPrintApp::Options options;
-    options.fnAfterFirstPaint = [&fontCache] { fontCache.RememberFamilies(wyn::FoundFaceStandIns()); };
+    options.fnAfterFirstPaint = [&fontCache] {
+      try {
+        fontCache.RememberFamilies(wyn::FoundFaceStandIns());
+      } catch (const std::exception&) {
+        // Not kept: the next start searches for them again.
+      }
+    };
     const char* trace = std::getenv("WYN_TRACE_STARTUP");
     options.bTraceStartup = trace && std::strcmp(trace, "1") == 0;
     wyn::CWynPrintApp theApp(options);

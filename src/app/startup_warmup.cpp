@@ -29,6 +29,7 @@ CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig) {
         if (WaitForToolkit() == Go::toolkit)
           WarmToolkit();
       } catch (...) {
+        // As above: the window's thread does it in its turn.
       }
     });
   } catch (const std::system_error&) {
