@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The font files fontconfig matched to the reports' faces, and the families
-// a toolkit took for faces the system lacks, kept in a file between runs. Reading fontconfig's configuration (dozens of XML files)
-// takes longer than drawing a page of a report; a run whose faces are all
-// in the cache never reads it.
+// a toolkit took for faces the system lacks, kept in a file between runs.
+// Reading fontconfig's configuration (dozens of XML files) takes longer
+// than drawing a page of a report; a run whose faces are all in the cache
+// never reads it. A toolkit searches every installed font for a face the
+// system lacks, in every run, unless it is asked for the family it took.
 //
 // A match stands only while everything it came from is as it was: the
 // environment fontconfig reads, each configuration file and folder it read
