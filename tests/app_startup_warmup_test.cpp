@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -32,6 +33,23 @@ TEST(StartupWarmUpTest, EndsWithoutTheToolkitsPart) {
     CStartupWarmUp warmUp;
     warmUp.Join();
     warmUp.ToolkitReady(QFont(), true); // too late: nothing starts
+    warmUp.Join();
+  }));
+}
+
+TEST(StartupWarmUpTest, JobAfterTheFontConfigurationIsDoneByJoin) {
+  // The job has run, once, when Join returns, and one that fails ends
+  // nothing: the program goes on without what it was for.
+  int nRuns = 0;
+  EXPECT_TRUE(EndsWithin(20s, [&nRuns] {
+    CStartupWarmUp warmUp([&nRuns] { ++nRuns; });
+    warmUp.Join();
+    EXPECT_EQ(nRuns, 1);
+    warmUp.Join();
+  }));
+  EXPECT_EQ(nRuns, 1);
+  EXPECT_TRUE(EndsWithin(20s, [] {
+    CStartupWarmUp warmUp([] { throw std::runtime_error("no cache"); });
     warmUp.Join();
   }));
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -122,9 +123,10 @@ protected:
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
   }
-  std::unique_ptr<CWynPrintApp> MakeRegisteringApp() {
+  std::unique_ptr<CWynPrintApp> MakeRegisteringApp(std::function<void()> fnAfterFirstPaint = {}) {
     CWynPrintApp::Options options;
     options.strSettingsPath = m_dir.Path("billing.ini");
+    options.fnAfterFirstPaint = std::move(fnAfterFirstPaint);
     return std::make_unique<CWynPrintApp>(options);
   }
   bool Registered() const {
@@ -136,18 +138,26 @@ protected:
 };
 
 TEST_F(DesktopRegistrationTest, WaitsForTheFirstPaintOfTheSummary) {
-  auto app = MakeRegisteringApp();
+  // So does the program's own work after the first paint, which runs once.
+  int nAfterPaint = 0;
+  bool bPainted = false;
+  auto app = MakeRegisteringApp([&] {
+    EXPECT_TRUE(bPainted);
+    ++nAfterPaint;
+  });
   ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
   EXPECT_FALSE(Registered());
   ASSERT_TRUE(app->InitInstance());
   EXPECT_FALSE(Registered()) << "registered before the window was painted";
-  bool bPainted = false;
   QObject::connect(app->GetMainFrame()->GetViewWidget(), &CViewWidget::firstPainted,
                    [&bPainted] { bPainted = true; });
   for (int i = 0; i < 200 && !(bPainted && Registered()); ++i)
     test::ProcessEventsFor(10);
   EXPECT_TRUE(bPainted);
   EXPECT_TRUE(Registered());
+  app->GetMainFrame()->GetViewWidget()->repaint();
+  test::ProcessEventsFor(50);
+  EXPECT_EQ(nAfterPaint, 1);
   EXPECT_TRUE(app->GetRegistration().bDesktopEntryWritten);
   EXPECT_TRUE(app->GetRegistration().errors.empty());
   // Once per start: exit finds it done.

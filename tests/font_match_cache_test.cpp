@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 
@@ -150,6 +152,56 @@ TEST_F(FontMatchCache, ABrokenFileIsNoCache) {
     CFontMatchCache(m_strCache).Remember("Arial", {m_strFont, 0});
     EXPECT_EQ(FindAfresh("Arial"), (MatchedFont{m_strFont, 0})) << c.szName;
   }
+}
+
+TEST_F(FontMatchCache, KeepsFamiliesBesideMatches) {
+  // Families a toolkit took for missing faces sit beside the matches, each
+  // kind under its own keys.
+  CFontMatchCache(m_strCache).RememberFamilies({{"Arial", "Liberation Sans"}, {"Courier New", "Liberation Mono"}});
+  EXPECT_EQ(CFontMatchCache(m_strCache).FindFamily("Arial"), "Liberation Sans");
+  EXPECT_EQ(FindAfresh("Arial"), (MatchedFont{m_strFont, 0}));
+  EXPECT_FALSE(CFontMatchCache(m_strCache).FindFamily("Courier New\x1f" "400/49").has_value());
+  EXPECT_EQ(CFontMatchCache(m_strCache).Families(),
+            (std::vector<std::pair<std::string, std::string>>{{"Arial", "Liberation Sans"},
+                                                              {"Courier New", "Liberation Mono"}}));
+  // Kept again, a family replaces the one kept; a match made meanwhile
+  // leaves the families.
+  CFontMatchCache(m_strCache).RememberFamilies({{"Arial", "Arimo"}, {"Times New Roman", "Liberation Serif"}});
+  CFontMatchCache(m_strCache).Remember("Arial", {m_strFont, 1});
+  EXPECT_EQ(CFontMatchCache(m_strCache).Families(),
+            (std::vector<std::pair<std::string, std::string>>{{"Courier New", "Liberation Mono"},
+                                                              {"Arial", "Arimo"},
+                                                              {"Times New Roman", "Liberation Serif"}}));
+  EXPECT_EQ(FindAfresh("Arial"), (MatchedFont{m_strFont, 1}));
+
+  // Families follow from the configuration, which ends them when it
+  // changes, as it ends the matches.
+  const std::string text = test::ReadFile(m_strCache);
+  const size_t path = text.find("\npath ");
+  ASSERT_NE(path, std::string::npos);
+  const size_t digit = text.find_first_of("0123456789abcdef", path + 6);
+  std::string changed = text;
+  changed[digit] = changed[digit] == '1' ? '2' : '1';
+  test::WriteFile(m_strCache, changed);
+  EXPECT_TRUE(CFontMatchCache(m_strCache).Families().empty());
+
+  // A family line that is not whole makes no cache.
+  const size_t family = text.find("\nfamily Arial ");
+  ASSERT_NE(family, std::string::npos);
+  const std::string before = text.substr(0, family + 1);
+  for (const std::string& line : {std::string("family Arial\n"), std::string("family Arial \n"),
+                                  std::string("family Arial Arimo extra\n"), std::string("family Arial Ari\tmo\n")}) {
+    test::WriteFile(m_strCache, before + line);
+    EXPECT_TRUE(CFontMatchCache(m_strCache).Families().empty()) << line;
+    EXPECT_FALSE(FindAfresh("Courier New\x1f" "400/49").has_value()) << line;
+  }
+  // Without a file, or with no family, nothing is kept.
+  CFontMatchCache none("");
+  none.RememberFamilies({{"Arial", "Arimo"}});
+  EXPECT_TRUE(none.Families().empty());
+  test::WriteFile(m_strCache, "");
+  CFontMatchCache(m_strCache).RememberFamilies({{"Arial", ""}});
+  EXPECT_TRUE(test::ReadFile(m_strCache).empty());
 }
 
 TEST(FontMatchCacheFile, RenderKeepsAndChecksItsMatches) {

@@ -4,9 +4,12 @@
 // checked on rendered pixels.
 #include "draw/qt/qt_dc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QFontInfo>
@@ -159,6 +162,59 @@ TEST(QtFonts, RecordingSurfaceReportsTheSameMetrics) {
     EXPECT_EQ(rec.tmMaxCharWidth, qt.tmMaxCharWidth);
     EXPECT_EQ(rec.tmAveCharWidth, qt.tmAveCharWidth);
   }
+}
+
+// A line of text in the font, as the surface draws it.
+QImage Drawn(const LOGFONT& lf) {
+  Page page;
+  CFont font;
+  font.CreateFontIndirect(lf);
+  page.DC().SelectObject(&font);
+  page.DC().TextOut(20, -20, "Bill: July 2013 \xA3 \xC9g");
+  return page.Image();
+}
+
+TEST(QtFonts, KeptStandInsGiveTheFontTheFaceLedTo) {
+  // The families the toolkit takes for faces the system lacks are reported,
+  // each face once, to be kept for the next run.
+  SetFaceStandIns({});
+  const std::vector<LOGFONT> faces = {Font("Arial", 40), Font("Courier New", 45, FW_BOLD)};
+  std::vector<ResolvedFont> found;
+  std::vector<QImage> drawn;
+  for (const LOGFONT& lf : faces) {
+    found.push_back(CQtDC::ResolveFont(lf));
+    drawn.push_back(Drawn(lf));
+  }
+  std::vector<std::pair<std::string, std::string>> standIns = FoundFaceStandIns();
+  std::set<std::string> keys;
+  for (const auto& [key, family] : standIns)
+    EXPECT_TRUE(keys.insert(key).second) << key;
+  for (const ResolvedFont& rf : found) {
+    const std::string family = rf.raw.familyName().toStdString();
+    EXPECT_TRUE(std::any_of(standIns.begin(), standIns.end(), [&](const auto& s) { return s.second == family; }))
+        << family;
+  }
+
+  // Given back, or given as families that are not installed, they lead to
+  // the same font, metrics and pixels as the faces.
+  std::vector<std::pair<std::string, std::string>> missing = standIns;
+  for (auto& [key, family] : missing)
+    family = "No Such Family WYN";
+  for (const auto& given : {standIns, missing}) {
+    SetFaceStandIns(given);
+    for (size_t i = 0; i < faces.size(); ++i) {
+      SCOPED_TRACE(faces[i].lfFaceName + " " + given.front().second);
+      const ResolvedFont rf = CQtDC::ResolveFont(faces[i]);
+      EXPECT_EQ(rf.raw.familyName(), found[i].raw.familyName());
+      EXPECT_EQ(rf.raw.fontTable("hmtx"), found[i].raw.fontTable("hmtx"));
+      EXPECT_EQ(rf.font, found[i].font);
+      EXPECT_EQ(rf.tm.tmHeight, found[i].tm.tmHeight);
+      EXPECT_EQ(rf.tm.tmMaxCharWidth, found[i].tm.tmMaxCharWidth);
+      EXPECT_EQ(Drawn(faces[i]), drawn[i]);
+    }
+  }
+  EXPECT_EQ(FoundFaceStandIns(), standIns);
+  SetFaceStandIns({});
 }
 
 TEST(QtDC, GlyphsFillTheirCellBelowTheTopEdge) {

@@ -7,6 +7,8 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -15,6 +17,8 @@
 #include "app/deferred_icon_style.h"
 #include "app/startup_warmup.h"
 #include "app/wynprint_app.h"
+#include "draw/cairo/font_match_cache.h"
+#include "draw/qt/qt_dc.h"
 
 int main(int argc, char** argv) {
   try {
@@ -24,7 +28,21 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const std::string currentDir = std::filesystem::current_path(ec).string();
 
+    // Families the toolkit took for faces the system lacks, kept from an
+    // earlier run: the summary's face is then found without a search of
+    // every installed font. Read and checked by the start-up helper; what
+    // this run works out anew is kept once the summary shows.
+    wyn::CFontMatchCache fontCache(wyn::DefaultFontMatchCachePath("desktop-font-families"));
+    std::vector<std::pair<std::string, std::string>> standIns;
+
     wyn::CWynPrintApp::Options options;
+    options.fnAfterFirstPaint = [&fontCache] {
+      try {
+        fontCache.RememberFamilies(wyn::FoundFaceStandIns());
+      } catch (const std::exception&) {
+        // Not kept: the next start searches for them again.
+      }
+    };
     const char* trace = std::getenv("WYN_TRACE_STARTUP");
     options.bTraceStartup = trace && std::strcmp(trace, "1") == 0;
     wyn::CWynPrintApp theApp(options);
@@ -36,12 +54,13 @@ int main(int argc, char** argv) {
     // made ready while the window is built) stays off: with it the window
     // of a sanitized build now and then never showed in the end-to-end
     // tests, a hang not yet understood.
-    wyn::CStartupWarmUp warmUp;
+    wyn::CStartupWarmUp warmUp([&fontCache, &standIns] { standIns = fontCache.Families(); });
     // The toolkit sees the program name only.
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     warmUp.Join();
+    wyn::SetFaceStandIns(standIns);
     // The toolkit's style, but the menu bar's overflow icon is read only if
     // the button ever shows.
     QApplication::setStyle(new wyn::CDeferredIconStyle(QApplication::style()));

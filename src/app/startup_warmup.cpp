@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <system_error>
+#include <utility>
 
 #include <QDBusConnection>
 #include <QFontDatabase>
@@ -12,21 +13,28 @@
 
 namespace wyn {
 
-CStartupWarmUp::CStartupWarmUp() {
+CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig) {
   // The helper exists before the toolkit does, so that it starts on the
   // toolkit's part the moment the toolkit is ready.
   try {
-    m_thread = std::thread([this] {
+    m_thread = std::thread([this, fnAfterFontConfig] {
       try {
         FcInit();
+        if (fnAfterFontConfig)
+          fnAfterFontConfig();
+      } catch (...) {
+        // Whatever failed here, the window's thread meets again in its turn.
+      }
+      try {
         if (WaitForToolkit() == Go::toolkit)
           WarmToolkit();
       } catch (...) {
-        // Whatever failed here, the window's thread meets again in its turn.
+        // As above: the window's thread does it in its turn.
       }
     });
   } catch (const std::system_error&) {
     // No thread to spare: the window's thread does all of it itself.
+    m_fnAfterFontConfig = std::move(fnAfterFontConfig);
   }
 }
 
@@ -54,6 +62,14 @@ void CStartupWarmUp::Join() {
   m_changed.notify_all();
   if (m_thread.joinable())
     m_thread.join();
+  if (m_fnAfterFontConfig) {
+    const std::function<void()> fnJob = std::exchange(m_fnAfterFontConfig, nullptr);
+    try {
+      fnJob();
+    } catch (...) {
+      // A job of the helper's is one the program can go without.
+    }
+  }
 }
 
 CStartupWarmUp::Go CStartupWarmUp::WaitForToolkit() {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -28,8 +29,9 @@ namespace wyn {
 class CStartupWarmUp {
 public:
   // Starts the helper, which loads the font configuration at once (that
-  // needs no toolkit) and then waits for ToolkitReady.
-  CStartupWarmUp();
+  // needs no toolkit), then runs fnAfterFontConfig, if any, and then waits
+  // for ToolkitReady. Without a thread to spare, Join runs the job.
+  explicit CStartupWarmUp(std::function<void()> fnAfterFontConfig = {});
   ~CStartupWarmUp() { Join(); }
   CStartupWarmUp(const CStartupWarmUp&) = delete;
   CStartupWarmUp& operator=(const CStartupWarmUp&) = delete;
@@ -55,6 +57,7 @@ private:
   Go m_go = Go::wait;
   QString m_strMenuFont; // QFont::toString of the menu bar's font
   bool m_bSessionBus = false;
+  std::function<void()> m_fnAfterFontConfig; // run by Join when no thread ran it
   std::thread m_thread;
 };
 

@@ -137,6 +137,9 @@ bool CWynPrintApp::InitInstance() {
   // none of it is needed to show the bill.
   connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::RegisterDesktop,
           Qt::QueuedConnection);
+  if (m_options.fnAfterFirstPaint)
+    connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, m_options.fnAfterFirstPaint,
+            Qt::QueuedConnection);
   if (m_options.bTraceStartup)
     connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::OnFirstPaint);
   m_pFrame->show();

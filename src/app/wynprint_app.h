@@ -36,6 +36,8 @@ public:
     std::string strSettingsPath;  // empty: the user's profile
     bool bRegisterDesktop = true; // register the bill type for this user
     bool bTraceStartup = false;   // after the first paint, report the time and quit
+    // Run once the summary is on screen, for work that can wait until then.
+    std::function<void()> fnAfterFirstPaint;
   };
 
   explicit CWynPrintApp(Options options);

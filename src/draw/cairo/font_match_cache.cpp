@@ -231,6 +231,15 @@ void CFontMatchCache::Load() {
       if (nEnvironment != environment.size() || !entries.empty() || !path || StateOf(*path) != fields[1])
         return;
       state.push_back(line);
+    } else if (kind == "family" && fields.size() == 3) {
+      Entry entry;
+      const std::optional<std::string> key = Unescape(fields[1]);
+      const std::optional<std::string> family = Unescape(fields[2]);
+      if (!key || !family || family->empty() || nEnvironment != environment.size())
+        return;
+      entry.strKey = *key;
+      entry.strFamily = *family;
+      entries.push_back(std::move(entry));
     } else if (kind == "match" && fields.size() == 5) {
       Entry entry;
       const std::optional<std::string> key = Unescape(fields[1]);
@@ -260,16 +269,33 @@ std::optional<MatchedFont> CFontMatchCache::Find(const std::string& strKey) {
   if (!m_bLoaded)
     Load();
   for (const Entry& entry : m_entries)
-    if (entry.strKey == strKey)
+    if (entry.strFamily.empty() && entry.strKey == strKey)
       return entry.font;
   return std::nullopt;
 }
 
-void CFontMatchCache::Remember(const std::string& strKey, const MatchedFont& font) {
+std::optional<std::string> CFontMatchCache::FindFamily(const std::string& strKey) {
   const std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_strPath.empty() || font.strFile.empty() || font.strFile[0] != '/' || font.nIndex < 0)
-    return;
-  // The matches kept stay while they hold.
+  if (!m_bLoaded)
+    Load();
+  for (const Entry& entry : m_entries)
+    if (!entry.strFamily.empty() && entry.strKey == strKey)
+      return entry.strFamily;
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> CFontMatchCache::Families() {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_bLoaded)
+    Load();
+  std::vector<std::pair<std::string, std::string>> families;
+  for (const Entry& entry : m_entries)
+    if (!entry.strFamily.empty())
+      families.emplace_back(entry.strKey, entry.strFamily);
+  return families;
+}
+
+void CFontMatchCache::RenewState() {
   if (!m_bLoaded)
     Load();
   std::vector<std::string> state = ConfigurationState();
@@ -277,8 +303,34 @@ void CFontMatchCache::Remember(const std::string& strKey, const MatchedFont& fon
     m_state = std::move(state);
     m_entries.clear();
   }
-  std::erase_if(m_entries, [&](const Entry& entry) { return entry.strKey == strKey; });
-  Entry entry{strKey, font, StateOf(font.strFile)};
+}
+
+void CFontMatchCache::RememberFamilies(const std::vector<std::pair<std::string, std::string>>& families) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_strPath.empty() || families.empty())
+    return;
+  RenewState();
+  for (const auto& [key, family] : families) {
+    if (family.empty())
+      continue;
+    std::erase_if(m_entries, [&](const Entry& entry) { return !entry.strFamily.empty() && entry.strKey == key; });
+    Entry entry;
+    entry.strKey = key;
+    entry.strFamily = family;
+    m_entries.push_back(std::move(entry));
+  }
+  if (!m_entries.empty())
+    Save();
+}
+
+void CFontMatchCache::Remember(const std::string& strKey, const MatchedFont& font) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_strPath.empty() || font.strFile.empty() || font.strFile[0] != '/' || font.nIndex < 0)
+    return;
+  // The matches kept stay while they hold.
+  RenewState();
+  std::erase_if(m_entries, [&](const Entry& entry) { return entry.strFamily.empty() && entry.strKey == strKey; });
+  Entry entry{strKey, font, StateOf(font.strFile), {}};
   if (entry.strFileState == "-")
     return;
   m_entries.push_back(std::move(entry));
@@ -290,9 +342,13 @@ void CFontMatchCache::Save() const {
   text += '\n';
   for (const std::string& line : m_state)
     text += line + '\n';
-  for (const Entry& entry : m_entries)
-    text += "match " + Escape(entry.strKey) + " " + std::to_string(entry.font.nIndex) + " " + entry.strFileState +
-            " " + Escape(entry.font.strFile) + "\n";
+  for (const Entry& entry : m_entries) {
+    if (!entry.strFamily.empty())
+      text += "family " + Escape(entry.strKey) + " " + Escape(entry.strFamily) + "\n";
+    else
+      text += "match " + Escape(entry.strKey) + " " + std::to_string(entry.font.nIndex) + " " + entry.strFileState +
+              " " + Escape(entry.font.strFile) + "\n";
+  }
 
   // Into a file of its own beside the cache, then renamed over it: a run
   // reading the cache meanwhile sees the old file or the new one whole.
@@ -309,14 +365,14 @@ void CFontMatchCache::Save() const {
     std::remove(temporary.c_str());
 }
 
-std::string DefaultFontMatchCachePath() {
+std::string DefaultFontMatchCachePath(std::string_view strName) {
   // Relative values are to be ignored, as the base directory rules say.
   const char* szXdg = std::getenv("XDG_CACHE_HOME");
   if (szXdg && szXdg[0] == '/')
-    return std::string(szXdg) + "/wynprint/font-matches";
+    return std::string(szXdg) + "/wynprint/" + std::string(strName);
   const char* szHome = std::getenv("HOME");
   if (szHome && szHome[0] == '/')
-    return std::string(szHome) + "/.cache/wynprint/font-matches";
+    return std::string(szHome) + "/.cache/wynprint/" + std::string(strName);
   return {};
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The font files fontconfig matched to the reports' faces, kept in a file
-// between runs. Reading fontconfig's configuration (dozens of XML files)
-// takes longer than drawing a page of a report; a run whose faces are all
-// in the cache never reads it.
+// The font files fontconfig matched to the reports' faces, and the families
+// a toolkit took for faces the system lacks, kept in a file between runs.
+// Reading fontconfig's configuration (dozens of XML files) takes longer
+// than drawing a page of a report; a run whose faces are all in the cache
+// never reads it. A toolkit searches every installed font for a face the
+// system lacks, in every run, unless it is asked for the family it took.
 //
 // A match stands only while everything it came from is as it was: the
 // environment fontconfig reads, each configuration file and folder it read
@@ -16,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wyn {
@@ -38,6 +42,20 @@ public:
   // and writes the file; a file that cannot be written is left as it is.
   void Remember(const std::string& strKey, const MatchedFont& font);
 
+  // The family a toolkit took in place of a face the system lacks (strKey
+  // names the face as the toolkit was asked for it), while nothing
+  // fontconfig reads has changed since it was kept. Which family stands in
+  // follows from fontconfig's configuration and the installed fonts alone,
+  // so no font file is checked for it.
+  std::optional<std::string> FindFamily(const std::string& strKey);
+  // Keeps such families (key, family), replacing any kept under the same
+  // keys, with one write of the file as Remember. Fontconfig's configuration
+  // must be loaded.
+  void RememberFamilies(const std::vector<std::pair<std::string, std::string>>& families);
+  // Every family kept (key, family), under the same conditions as
+  // FindFamily; the file is read and checked on the first call.
+  std::vector<std::pair<std::string, std::string>> Families();
+
   // The lines that tell the state of fontconfig's configuration and font
   // folders, as the file holds them (for tests).
   static std::vector<std::string> ConfigurationState();
@@ -47,8 +65,12 @@ private:
     std::string strKey;
     MatchedFont font;
     std::string strFileState; // the font file's state when it matched
+    std::string strFamily;    // not empty: a family entry, without font
   };
   void Load();
+  // Before a change: the entries kept stay only while the state they were
+  // kept in is the state now.
+  void RenewState();
   void Save() const;
 
   std::mutex m_mutex;
@@ -58,8 +80,9 @@ private:
   std::vector<Entry> m_entries;
 };
 
-// $XDG_CACHE_HOME/wynprint/font-matches, or ~/.cache/wynprint/font-matches;
-// empty when neither folder is known.
-std::string DefaultFontMatchCachePath();
+// $XDG_CACHE_HOME/wynprint/NAME, or ~/.cache/wynprint/NAME; empty when
+// neither folder is known. Each program keeps a file of its own, as the
+// program's name is part of what a match follows from.
+std::string DefaultFontMatchCachePath(std::string_view strName = "font-matches");
 
 } // namespace wyn

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
+#include <set>
 
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -45,6 +48,59 @@ QFont::StyleHint StyleHintOf(int nPitchAndFamily) {
 std::string FontKey(const LOGFONT& lf) {
   return lf.lfFaceName + '\x1f' + std::to_string(lf.lfHeight) + '/' + std::to_string(lf.lfWeight) +
          '/' + std::to_string(lf.lfPitchAndFamily);
+}
+
+// What the toolkit's choice of a stand-in family follows from: the face,
+// the style asked for (weight, style hint) and the toolkit's own rules.
+std::string StandInKey(const LOGFONT& lf) {
+  return "qt " + std::string(qVersion()) + '\x1f' + lf.lfFaceName + '\x1f' + std::to_string(lf.lfWeight) + '/' +
+         std::to_string(lf.lfPitchAndFamily);
+}
+
+struct StandIns {
+  std::mutex mutex;
+  std::map<std::string, QString> given;
+  std::set<std::string> checked; // given ones found installed
+  std::vector<std::pair<std::string, std::string>> found;
+};
+
+StandIns& TheStandIns() {
+  static StandIns standIns;
+  return standIns;
+}
+
+// The stand-in given for the key, when its family is installed.
+std::optional<QString> GivenStandIn(const std::string& key) {
+  StandIns& standIns = TheStandIns();
+  const std::lock_guard lock(standIns.mutex);
+  const auto it = standIns.given.find(key);
+  if (it == standIns.given.end())
+    return std::nullopt;
+  if (!standIns.checked.contains(key)) {
+    // The list, not hasFamily, which would work the family's aliases out
+    // through fontconfig first.
+    if (!QFontDatabase::families().contains(it->second, Qt::CaseInsensitive)) {
+      standIns.given.erase(it);
+      return std::nullopt;
+    }
+    standIns.checked.insert(key);
+  }
+  return it->second;
+}
+
+// Keeps the family the toolkit found for a face, when it is another.
+void NoteStandIn(const std::string& key, const std::string& face, const QRawFont& raw) {
+  if (!raw.isValid())
+    return;
+  const QString family = raw.familyName();
+  if (family.isEmpty() || family.compare(QString::fromStdString(face), Qt::CaseInsensitive) == 0)
+    return;
+  StandIns& standIns = TheStandIns();
+  const std::lock_guard lock(standIns.mutex);
+  for (const auto& [foundKey, foundFamily] : standIns.found)
+    if (foundKey == key)
+      return;
+  standIns.found.emplace_back(key, family.toStdString());
 }
 
 } // namespace
@@ -123,7 +179,21 @@ ResolvedFont CQtDC::ResolveFont(const LOGFONT& lf) {
   font.setKerning(false);
   font.setPixelSize(256);
 
-  const QRawFont raw = QRawFont::fromFont(font);
+  // The stand-in kept from an earlier run, when the toolkit finds it as the
+  // family asked for; else the face, for which the toolkit finds it.
+  const std::string key = StandInKey(lf);
+  QRawFont raw;
+  if (const std::optional<QString> family = GivenStandIn(key)) {
+    QFont standIn = font;
+    standIn.setFamily(*family);
+    raw = QRawFont::fromFont(standIn);
+    if (raw.familyName().compare(*family, Qt::CaseInsensitive) != 0)
+      raw = QRawFont();
+  }
+  if (!raw.isValid()) {
+    raw = QRawFont::fromFont(font);
+    NoteStandIn(key, lf.lfFaceName, raw);
+  }
   const auto table = [&raw](const char* szTag) {
     const QByteArray bytes = raw.fontTable(szTag);
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -140,8 +210,25 @@ ResolvedFont CQtDC::ResolveFont(const LOGFONT& lf) {
     rf.design.dAveAdvanceEm = raw.averageCharWidth() / px;
   }
   rf.font = font;
+  rf.raw = raw;
   rf.tm = TextMetricsOf(lf, rf.design);
   return rf;
+}
+
+void SetFaceStandIns(const std::vector<std::pair<std::string, std::string>>& standIns) {
+  StandIns& table = TheStandIns();
+  const std::lock_guard lock(table.mutex);
+  table.given.clear();
+  table.checked.clear();
+  for (const auto& [key, family] : standIns)
+    if (!family.empty())
+      table.given[key] = QString::fromStdString(family);
+}
+
+std::vector<std::pair<std::string, std::string>> FoundFaceStandIns() {
+  StandIns& table = TheStandIns();
+  const std::lock_guard lock(table.mutex);
+  return table.found;
 }
 
 const ResolvedFont& CQtDC::Resolve(const LOGFONT& lf) {
@@ -170,7 +257,7 @@ const CQtDC::DeviceFont& CQtDC::Sized(const LOGFONT& lf) {
     sized.font.setPointSizeF(std::max(emPx * 72.0 / (m_nDeviceDpi > 0 ? m_nDeviceDpi : 72), 0.01));
     sized.dCellPx = ToDevice(static_cast<double>(cell));
     sized.dAscentPx = sized.dCellPx * sized.pResolved->design.dAscentRatio;
-    sized.raw = QRawFont::fromFont(sized.pResolved->font);
+    sized.raw = sized.pResolved->raw;
     if (sized.raw.isValid()) {
       sized.raw.setPixelSize(emPx);
       // The glyphs of every printable byte of the code page, looked up at once.

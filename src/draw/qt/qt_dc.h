@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QFont>
@@ -26,9 +27,22 @@ namespace wyn {
 // and the font's design metrics from its tables.
 struct ResolvedFont {
   QFont font;            // family, weight, style hint; size set per device
+  QRawFont raw;          // the font found, at the reference size
   FontDesign design;     // from the font's tables
   TEXTMETRIC tm;         // in logical units
 };
+
+// Faces the system lacks (Arial, say, where a face of the same measures is
+// installed in its place) the toolkit stands another family in for, which
+// it works out anew in every run by sorting all installed fonts. A program
+// that kept the stand-ins of an earlier run gives them here, as (key,
+// family), before it draws: the surface then asks for the family at once,
+// when it is installed, and finds the same font the face led to. Keys are
+// the surface's own; they tell the toolkit's version too. Thread-safe.
+void SetFaceStandIns(const std::vector<std::pair<std::string, std::string>>& standIns);
+// The stand-ins the toolkit worked out in this process for faces the
+// surface had none for, as (key, family), each once.
+std::vector<std::pair<std::string, std::string>> FoundFaceStandIns();
 
 class CQtDC : public CDC {
 public:
