@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 
 #include "draw/qt/qt_dc.h"
+#include "platform/thread.h"
 
 namespace wyn {
 
@@ -17,7 +18,9 @@ CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig) {
   // The helper exists before the toolkit does, so that it starts on the
   // toolkit's part the moment the toolkit is ready.
   try {
-    m_thread = std::thread([this, fnAfterFontConfig] {
+    m_thread = std::thread([this, fnAfterFontConfig, nCore = CurrentCore()] {
+      // Beside the window's thread, which builds the toolkit meanwhile.
+      AvoidCore(nCore);
       try {
         FcInit();
         if (fnAfterFontConfig)
