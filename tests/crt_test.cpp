@@ -54,6 +54,37 @@ TEST(AtoF, PlainAmountsRoundAsTheCLibraryDoes) {
   }
 }
 
+// Each byte of a word is compared on its own, so every byte at every position
+// (and the word in other lengths) covers every text.
+template <size_t N> void ExpectEqualsLowerWordAsEqualsNoCase(const char (&word)[N]) {
+  const std::string base(word);
+  for (size_t i = 0; i < base.size(); ++i) {
+    for (int b = 0; b < 256; ++b) {
+      for (const bool bUpper : {false, true}) {
+        std::string text = base;
+        if (bUpper)
+          for (char& c : text)
+            c = static_cast<char>(c - 'a' + 'A');
+        text[i] = static_cast<char>(b);
+        ASSERT_EQ(EqualsLowerWord(text, word), EqualsNoCase(text, base))
+            << '"' << base << "\" byte " << i << " = " << b;
+      }
+    }
+  }
+  for (const std::string& text : {std::string(), base.substr(1), base + "s", base + '\0'})
+    EXPECT_FALSE(EqualsLowerWord(text, word)) << '"' << text << '"';
+}
+
+TEST(EqualsLowerWord, AgreesWithEqualsNoCaseForEveryByte) {
+  ExpectEqualsLowerWordAsEqualsNoCase("a");
+  ExpectEqualsLowerWordAsEqualsNoCase("zan");
+  ExpectEqualsLowerWordAsEqualsNoCase("cheap");
+  ExpectEqualsLowerWordAsEqualsNoCase("internet");
+  ExpectEqualsLowerWordAsEqualsNoCase("internets");
+  ExpectEqualsLowerWordAsEqualsNoCase("conferencing");
+  ExpectEqualsLowerWordAsEqualsNoCase("abcdefghijklmnop");
+}
+
 TEST(AtoI, ReadsLikeAtoiAndSaturates) {
   const struct {
     const char* text;

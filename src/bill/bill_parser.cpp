@@ -30,55 +30,41 @@ namespace {
 // first few are ever needed.
 class Tokens {
 public:
-  explicit Tokens(std::string_view line) {
-    // A bit per byte that is a delimiter, 64 bytes at a time; the bytes where
-    // tokens start and end then come a word at a time, and starts and ends
-    // alternate.
+  explicit Tokens(std::string_view line) : m_pLine(line.data()) {
+    // A bit per byte that is a delimiter, 64 bytes at a time; where a byte
+    // differs in that from the byte before, a token starts or ends, and
+    // starts and ends alternate. The edges are taken a word at a time, as
+    // many as the word holds, until the tokens needed are found.
     const size_t n = line.size();
-    size_t start = 0;      // where the token still open at a block's end began
-    bool bInToken = false; // a token runs on into the next block
+    size_t nEdges = 0;
+    uint64_t inToken = 0; // the byte before the block belongs to a token
     for (size_t base = 0; base < n; base += 64) {
       const size_t width = n - base < 64 ? n - base : 64;
       uint64_t delimiters = DelimiterMask(line.data() + base, width);
       if (width < 64)
         delimiters |= ~uint64_t{0} << width; // beyond the end counts as a delimiter
-      const uint64_t afterDelimiter = delimiters << 1 | (bInToken ? 0 : 1);
-      uint64_t starts = ~delimiters & afterDelimiter;
-      uint64_t ends = delimiters & ~afterDelimiter;
-      if (bInToken) {
-        if (ends == 0)
-          continue; // the token fills the whole block
-        Add(line, start, base + static_cast<size_t>(__builtin_ctzll(ends)));
-        ends &= ends - 1;
-        bInToken = false;
-      }
-      while (starts != 0 && m_count < m_tokens.size()) {
-        const size_t first = base + static_cast<size_t>(__builtin_ctzll(starts));
-        starts &= starts - 1;
-        if (ends == 0) {
-          start = first;
-          bInToken = true;
-          break;
-        }
-        Add(line, first, base + static_cast<size_t>(__builtin_ctzll(ends)));
-        ends &= ends - 1;
-      }
-      if (m_count == m_tokens.size() || width < 64)
-        return;
+      const uint64_t tokenBytes = ~delimiters;
+      uint64_t edges = tokenBytes ^ (tokenBytes << 1 | inToken);
+      inToken = tokenBytes >> 63;
+      for (; edges != 0; edges &= edges - 1)
+        m_edges[nEdges++] = base + static_cast<unsigned>(__builtin_ctzll(edges));
+      if (nEdges >= 2 * kMaxTokens || width < 64)
+        break;
     }
-    if (bInToken)
-      Add(line, start, n);
+    if (nEdges % 2 != 0)
+      m_edges[nEdges++] = n; // the last token runs to the end
+    m_count = std::min(nEdges / 2, kMaxTokens);
   }
 
   // Token n counted from 1; a missing token reads as empty text.
   std::string_view operator[](size_t n) const {
-    return n - 1 < m_count ? std::string_view(m_tokens[n - 1].p, m_tokens[n - 1].n) : "";
+    return n - 1 < m_count ? std::string_view(m_pLine + m_edges[2 * n - 2],
+                                              m_edges[2 * n - 1] - m_edges[2 * n - 2])
+                           : "";
   }
 
 private:
-  void Add(std::string_view line, size_t first, size_t end) {
-    m_tokens[m_count++] = {line.data() + first, end - first};
-  }
+  static constexpr size_t kMaxTokens = 13;
 
   static uint64_t DelimiterMask(const char* p, size_t width) {
     uint64_t mask = 0;
@@ -111,12 +97,11 @@ private:
   static bool IsDelimiter(char c) { return c == ' ' || c == ':' || c == '\t' || c == '\n'; }
 
   // Left unset beyond m_count: a line is split a million times.
-  struct Span {
-    const char* p;
-    size_t n;
-  };
-  std::array<Span, 13> m_tokens;
-  size_t m_count = 0;
+  const char* m_pLine;
+  // Where tokens start and end, in turn; a block adds at most 64 to fewer
+  // than the edges of kMaxTokens.
+  std::array<size_t, 2 * kMaxTokens - 1 + 64 + 1> m_edges;
+  size_t m_count;
 };
 
 // Whether the line may hold one of the texts the header and addressee tests
@@ -193,6 +178,13 @@ long Find(std::string_view line, std::string_view what) {
 // AtoI of a token. The fields of a usage line are short runs of digits,
 // which are read here without the general routine's sign and space rules.
 int ReadInt(std::string_view token) {
+  // Two digits, as most fields have, at once.
+  if (token.size() == 2) {
+    const unsigned tens = static_cast<unsigned char>(token[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(token[1]) - unsigned{'0'};
+    if (tens <= 9 && ones <= 9)
+      return static_cast<int>(tens * 10 + ones);
+  }
   if (token.empty() || token.size() > 9)
     return AtoI(token);
   int value = 0;
@@ -442,12 +434,12 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
   const std::string_view rate = tok[9];
   int nKind;
   float fCost;
-  if (EqualsNoCase(rate, "cheap") || EqualsNoCase(rate, "peak")) {
-    nKind = EqualsNoCase(rate, "cheap") ? kindCheap : kindPeak;
+  if (EqualsLowerWord(rate, "cheap") || EqualsLowerWord(rate, "peak")) {
+    nKind = EqualsLowerWord(rate, "cheap") ? kindCheap : kindPeak;
     fCost = Amount(tok[10]);
-  } else if (EqualsNoCase(rate, "ZAN")) {
+  } else if (EqualsLowerWord(rate, "zan")) {
     const std::string_view s1 = tok[10], s2 = tok[11], s3 = tok[12];
-    if (EqualsNoCase(s1, "conferencing")) {
+    if (EqualsLowerWord(s1, "conferencing")) {
       if (!StartsWithDigit(s3))
         return Outcome::none;
       // Weekend by the exact first token, weekdays by the peak hours.
@@ -456,10 +448,10 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
       else
         nKind = (nHour >= 8 && nHour <= 16) ? kindPeak : kindCheap;
       fCost = Amount(s3);
-    } else if (EqualsNoCase(s1, "internet") && EqualsNoCase(s2, "total")) {
+    } else if (EqualsLowerWord(s1, "internet") && EqualsLowerWord(s2, "total")) {
       nKind = kindInternetTotal;
       fCost = Amount(tok[13]);
-    } else if (EqualsNoCase(s1, "internet") && StartsWithDigit(s2)) {
+    } else if (EqualsLowerWord(s1, "internet") && StartsWithDigit(s2)) {
       nKind = kindInternet;
       fCost = Amount(s2);
     } else {
