@@ -4,7 +4,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -83,6 +85,33 @@ TEST(EqualsLowerWord, AgreesWithEqualsNoCaseForEveryByte) {
   ExpectEqualsLowerWordAsEqualsNoCase("internets");
   ExpectEqualsLowerWordAsEqualsNoCase("conferencing");
   ExpectEqualsLowerWordAsEqualsNoCase("abcdefghijklmnop");
+}
+
+TEST(AtoFAmount, GivesAtoFsDoubleForEveryText) {
+  const auto expectSame = [](const std::string& text) {
+    const double fast = AtoFAmount(text), general = AtoF(text);
+    uint64_t fastBits, generalBits;
+    std::memcpy(&fastBits, &fast, sizeof fast);
+    std::memcpy(&generalBits, &general, sizeof general);
+    ASSERT_EQ(fastBits, generalBits) << '"' << text << '"';
+  };
+  // Every amount below 10000.00, as bills write it and with leading zeros.
+  char text[32];
+  for (int n = 0; n < 1000000; ++n) {
+    std::snprintf(text, sizeof text, "%d.%02d", n / 100, n % 100);
+    expectSame(text);
+    std::snprintf(text, sizeof text, "%07d.%02d", n / 100, n % 100);
+    expectSame(text);
+  }
+  // The longest it reads itself, beyond that, and near misses of the form.
+  for (const char* other :
+       {"9999999999999.99", "1234567890123.45", "0000000000000.01", "12345678901234.56",
+        "99999999999999.99", ".75", "0.7", "0.755", "-1.00", "+1.00", " 1.00", "1.00 ", "1.00\n",
+        "1,00", "1..00", "1.0x", "x1.00", "1e2.00", "1.e0", "0x1.00", "inf.00", "1/.00", "1:.00",
+        "1.0/", "1.0:"})
+    expectSame(other);
+  expectSame(std::string("1.\0" "0", 4));
+  expectSame(std::string("\0" "1.00", 5));
 }
 
 TEST(AtoI, ReadsLikeAtoiAndSaturates) {

@@ -111,34 +111,33 @@ private:
 bool MayHoldHeaderText(std::string_view line) {
   const char* p = line.data();
   const size_t n = line.size();
-  size_t i = 0;
-  bool bAfterA = false, bAfterN = false; // the byte before i is 'a' / 'N'
 #ifdef __SSE2__
-  // A pair's second byte sits one bit above its first; the first byte of a
-  // chunk pairs with the last of the chunk before.
-  const auto chunkHolds = [&](const char* q) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const auto mask = [&](char c) {
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  if (n >= 16) {
+    // Each chunk beside the 16 bytes one back, which puts a pair's first
+    // byte in the lane of its second; the first chunk has no byte before it.
+    const auto load = [](const char* q) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     };
-    const unsigned a = mask('a'), bigN = mask('N');
-    const bool bHolds = mask('|') != 0 || ((a << 1 | unsigned{bAfterA}) & mask('d')) != 0 ||
-                        ((bigN << 1 | unsigned{bAfterN}) & mask('i')) != 0;
-    bAfterA = (a >> 15) != 0;
-    bAfterN = (bigN >> 15) != 0;
-    return bHolds;
-  };
-  for (; i + 16 <= n; i += 16)
-    if (chunkHolds(p + i))
+    const auto chunkHolds = [](__m128i bytes, __m128i before) {
+      const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+      const __m128i hits =
+          _mm_or_si128(is(bytes, '|'), _mm_or_si128(_mm_and_si128(is(before, 'a'), is(bytes, 'd')),
+                                                    _mm_and_si128(is(before, 'N'), is(bytes, 'i'))));
+      return _mm_movemask_epi8(hits) != 0;
+    };
+    const __m128i first = load(p);
+    if (chunkHolds(first, _mm_slli_si128(first, 1)))
       return true;
-  // The last 16 bytes again: a byte seen twice adds no false pair, and the
-  // pair across the chunk boundary lies inside them.
-  if (i < n && n >= 16) {
-    bAfterA = bAfterN = false;
-    return chunkHolds(p + n - 16);
+    size_t i = 16;
+    for (; i + 16 <= n; i += 16)
+      if (chunkHolds(load(p + i), load(p + i - 1)))
+        return true;
+    // The last 16 bytes again: a byte seen twice adds no false pair.
+    return i < n && chunkHolds(load(p + n - 16), load(p + n - 17));
   }
 #endif
-  for (; i < n; ++i) {
+  bool bAfterA = false, bAfterN = false; // the byte before i is 'a' / 'N'
+  for (size_t i = 0; i < n; ++i) {
     const char c = p[i];
     if (c == '|' || (bAfterA && c == 'd') || (bAfterN && c == 'i'))
       return true;
@@ -177,7 +176,7 @@ long Find(std::string_view line, std::string_view what) {
 
 // AtoI of a token. The fields of a usage line are short runs of digits,
 // which are read here without the general routine's sign and space rules.
-int ReadInt(std::string_view token) {
+[[gnu::always_inline]] inline int ReadInt(std::string_view token) {
   // Two digits, as most fields have, at once.
   if (token.size() == 2) {
     const unsigned tens = static_cast<unsigned char>(token[0]) - unsigned{'0'};
@@ -196,7 +195,7 @@ int ReadInt(std::string_view token) {
   return value;
 }
 
-float Amount(std::string_view text) { return static_cast<float>(AtoF(text)); }
+float Amount(std::string_view text) { return static_cast<float>(AtoFAmount(text)); }
 
 // What reading one piece of the file gave.
 enum class Outcome {

@@ -17,6 +17,26 @@ int AtoI(std::string_view text);
 // reads the longest valid prefix, 0.0 when there is none.
 double AtoF(std::string_view text);
 
+// AtoF(text), the same double, for the amounts bills write, digits, a point
+// and two more digits ("0.75", "12.50"), which are read here without the
+// general routine's space, sign and exponent rules; any other text goes to
+// AtoF. Both take the number of hundredths over 100 with one rounding.
+inline double AtoFAmount(std::string_view text) {
+  const size_t n = text.size();
+  if (n < 4 || n > 16 || text[n - 3] != '.') // at most 15 digits: exact as a double
+    return AtoF(text);
+  uint64_t hundredths = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == n - 3)
+      continue;
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9)
+      return AtoF(text);
+    hundredths = hundredths * 10 + digit;
+  }
+  return static_cast<double>(hundredths) / 100.0;
+}
+
 // sprintf in the "C" locale.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
