@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -26,15 +27,35 @@ namespace wyn {
 
 namespace {
 
+// The set bits of each byte value, lowest first (the rest 0), and how many.
+struct BytePositions {
+  std::array<std::array<uint8_t, 8>, 256> positions{};
+  std::array<uint8_t, 256> counts{};
+};
+
+constexpr BytePositions MakeBytePositions() {
+  BytePositions table;
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (b >> bit & 1)
+        table.positions[b][table.counts[b]++] = static_cast<uint8_t>(bit);
+  return table;
+}
+
+constexpr BytePositions kBytePositions = MakeBytePositions();
+
 // Tokens of a line split at runs of " :\t\n", as strtok gives them; only the
-// first few are ever needed.
+// first few are ever needed. The line is a piece of the text (at most
+// CTextReader::kMaxPiece bytes), so offsets fit in 16 bits.
 class Tokens {
 public:
   explicit Tokens(std::string_view line) : m_pLine(line.data()) {
+    static_assert(CTextReader::kMaxPiece <= UINT16_MAX);
+    assert(line.size() <= UINT16_MAX);
     // A bit per byte that is a delimiter, 64 bytes at a time; where a byte
     // differs in that from the byte before, a token starts or ends, and
-    // starts and ends alternate. The edges are taken a word at a time, as
-    // many as the word holds, until the tokens needed are found.
+    // starts and ends alternate. The edges of a block are written out eight
+    // bits of it at a time, from a table, until the tokens needed are found.
     const size_t n = line.size();
     size_t nEdges = 0;
     uint64_t inToken = 0; // the byte before the block belongs to a token
@@ -46,13 +67,28 @@ public:
       const uint64_t tokenBytes = ~delimiters;
       uint64_t edges = tokenBytes ^ (tokenBytes << 1 | inToken);
       inToken = tokenBytes >> 63;
-      for (; edges != 0; edges &= edges - 1)
-        m_edges[nEdges++] = base + static_cast<unsigned>(__builtin_ctzll(edges));
+      for (size_t at = base; edges != 0; at += 8, edges >>= 8) {
+        const auto bits = static_cast<uint8_t>(edges);
+#ifdef __SSE2__
+        // All eight entries are written, those beyond the count too: the
+        // array has room for them, and the next byte's entries overwrite them.
+        const __m128i offsets = _mm_add_epi16(
+            _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBytePositions.positions[bits].data())),
+                _mm_setzero_si128()),
+            _mm_set1_epi16(static_cast<short>(at)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&m_edges[nEdges]), offsets);
+#else
+        for (size_t i = 0; i < 8; ++i)
+          m_edges[nEdges + i] = static_cast<uint16_t>(at + kBytePositions.positions[bits][i]);
+#endif
+        nEdges += kBytePositions.counts[bits];
+      }
       if (nEdges >= 2 * kMaxTokens || width < 64)
         break;
     }
     if (nEdges % 2 != 0)
-      m_edges[nEdges++] = n; // the last token runs to the end
+      m_edges[nEdges++] = static_cast<uint16_t>(n); // the last token runs to the end
     m_count = std::min(nEdges / 2, kMaxTokens);
   }
 
@@ -98,9 +134,9 @@ private:
 
   // Left unset beyond m_count: a line is split a million times.
   const char* m_pLine;
-  // Where tokens start and end, in turn; a block adds at most 64 to fewer
-  // than the edges of kMaxTokens.
-  std::array<size_t, 2 * kMaxTokens - 1 + 64 + 1> m_edges;
+  // Where tokens start and end, in turn: a block adds at most 64 to fewer
+  // than the edges of kMaxTokens, and its last eight bits write eight.
+  std::array<uint16_t, 2 * kMaxTokens - 1 + 64 + 8> m_edges;
   size_t m_count;
 };
 
