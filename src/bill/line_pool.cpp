@@ -39,10 +39,9 @@ struct Slab {
 constexpr uint64_t kFillingBias = uint64_t{1} << 62;
 constexpr std::size_t kGranule = std::size_t{16} << 10;
 constexpr std::size_t kFirstSlabBytes = kGranule;
-// The largest slabs are one huge page each, where the system has them: a
-// million lines then cost a few dozen page faults instead of ten thousand.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kLargestSlabBytes = kHugePage;
+// Not huge pages: where the system has them they are mapped faster on the
+// whole, but now and then one takes tens of milliseconds to come.
+constexpr std::size_t kLargestSlabBytes = std::size_t{1} << 20;
 constexpr std::size_t kAlign = 8;
 constexpr std::size_t kSlabHeader = (sizeof(Slab) + kAlign - 1) / kAlign * kAlign;
 constexpr std::size_t kGranuleHeader = sizeof(Slab*);
@@ -65,31 +64,28 @@ Slab* SlabOf(const void* p) {
   return *reinterpret_cast<Slab* const*>(reinterpret_cast<uintptr_t>(p) & ~(kGranule - 1));
 }
 
-// nBytes (a multiple of kGranule) of fresh memory at a multiple of nAlign
-// (kGranule or kHugePage), its pages mapped in one call instead of faulted
-// in one by one. Throws std::bad_alloc.
-char* MapAligned(std::size_t nBytes, std::size_t nAlign) {
+// nBytes (a multiple of kGranule) of fresh memory at a multiple of kGranule,
+// its pages mapped in one call instead of faulted in one by one (the few of
+// the slack around it too, which is given back at once). Throws
+// std::bad_alloc.
+char* MapGranules(std::size_t nBytes) {
   static const auto nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t nSlack = nAlign > nPage ? nAlign - nPage : 0;
-  void* p = mmap(nullptr, nBytes + nSlack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const std::size_t nSlack = kGranule > nPage ? kGranule - nPage : 0;
+  void* p = mmap(nullptr, nBytes + nSlack, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED)
     throw std::bad_alloc();
   const auto start = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t aligned = (start + nAlign - 1) & ~(nAlign - 1);
+  const uintptr_t aligned = (start + kGranule - 1) & ~(kGranule - 1);
   if (aligned > start)
     munmap(p, aligned - start);
   if (const uintptr_t end = start + nBytes + nSlack; end > aligned + nBytes)
     munmap(reinterpret_cast<void*>(aligned + nBytes), end - (aligned + nBytes));
-  auto* pSlab = reinterpret_cast<char*>(aligned);
-  if (nAlign == kHugePage)
-    madvise(pSlab, nBytes, MADV_HUGEPAGE); // a hint: without huge pages it does nothing
-  // Where the system cannot populate, the pages are faulted in as used.
-  madvise(pSlab, nBytes, MADV_POPULATE_WRITE);
-  return pSlab;
+  return reinterpret_cast<char*>(aligned);
 }
 
 Slab* MakeSlab(std::size_t nBytes, uint64_t nCount) {
-  char* p = MapAligned(nBytes, nBytes >= kHugePage && nBytes % kHugePage == 0 ? kHugePage : kGranule);
+  char* p = MapGranules(nBytes);
   g_nSlabs.fetch_add(1, std::memory_order_relaxed);
   auto* pSlab = reinterpret_cast<Slab*>(p);
   new (pSlab) Slab{pSlab, {nCount}, nBytes};
