@@ -359,7 +359,11 @@ struct PartResult {
 // need or change those comes back deferred.
 class CBill::PieceParser {
 public:
-  PieceParser(CBill* pBill, int nBillMonth) : m_pBill(pBill), m_nBillMonth(nBillMonth) {}
+  PieceParser(CBill* pBill, int nBillMonth)
+      : m_pBill(pBill), m_nBillMonth(nBillMonth),
+        m_nPackedBillMonth(nBillMonth >= 1 && nBillMonth <= 12
+                               ? PackLower3(kMonthAbbreviations[static_cast<size_t>(nBillMonth)])
+                               : 0) {}
 
   Outcome Parse(std::string_view line, std::unique_ptr<CBillLine>& result);
 
@@ -368,6 +372,9 @@ private:
 
   CBill* m_pBill;
   int m_nBillMonth;
+  // The bill month's name as MonthFromName compares it (0, which no text
+  // gives, without a month): nearly every usage line names it.
+  uint32_t m_nPackedBillMonth;
   bool m_bNoNicknameYet = true;
   int m_nAddressLines = 0;
   CLocalTimeConverter m_timeConverter;
@@ -454,7 +461,10 @@ Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLi
 
 Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result) {
   const int nDay = ReadInt(tok[2]);
-  const int nMonth = MonthFromName(tok[3]);
+  const std::string_view monthName = tok[3];
+  const int nMonth = monthName.size() >= 3 && (PackBytes3(monthName) | 0x202020) == m_nPackedBillMonth
+                         ? m_nBillMonth
+                         : MonthFromName(monthName);
   const int nYear = ReadInt(tok[4]);
   const int nHour = ReadInt(tok[5]);
   const int nMinute = ReadInt(tok[6]);

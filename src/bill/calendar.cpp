@@ -43,12 +43,6 @@ int MonthFromName(std::string_view text) {
   return -1;
 }
 
-int ExpandYear(int nYear) {
-  if (nYear >= 100)
-    return nYear;
-  return nYear < 50 ? nYear + 2000 : nYear + 1900;
-}
-
 std::string DownloadDateText(CTime time) { return time.Format("%a %b %d %X %Y"); }
 
 } // namespace wyn
