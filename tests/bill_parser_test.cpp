@@ -127,6 +127,37 @@ TEST(BillParser, HeaderTextsAndLineEndsAreFoundAtEveryOffset) {
   }
 }
 
+TEST(BillParser, FieldsAreFoundAtEveryOffset) {
+  // Lines are split in blocks of 64 bytes: a field's start and end, and a run
+  // of delimiters, must count wherever they fall, across a block's end
+  // included.
+  for (size_t n = 0; n < 85; ++n) {
+    SCOPED_TRACE(n);
+    std::string gap;
+    for (size_t i = 0; i <= n; ++i)
+      gap += " \t:"[i % 3];
+    const struct {
+      std::string line;
+      std::string text;
+    } cases[] = {
+        {std::string(n, ' ') + "Mon 01 Jul 13 10:30 15 dialup peak 0.75\n", "dialup"},
+        {"Mon 01 Jul 13 10:30" + gap + "15 dialup peak 0.75\n", "dialup"},
+        {"Mon 01 Jul 13 10:30 15 " + std::string(n + 1, 'x') + " peak 0.75\n",
+         std::string(n + 1, 'x')},
+    };
+    for (const auto& c : cases) {
+      const auto bill = Parse(c.line);
+      ASSERT_EQ(bill->GetLineCount(), 1) << c.line;
+      const CBillLine* line = bill->GetLine(0);
+      EXPECT_EQ(line->m_time, At(2013, 7, 1, 10, 30));
+      EXPECT_EQ(line->m_span.GetTotalSeconds(), 900);
+      EXPECT_EQ(line->m_strText, c.text);
+      EXPECT_EQ(line->m_nKind, kindPeak);
+      EXPECT_EQ(line->m_fCost, 0.75f);
+    }
+  }
+}
+
 TEST(BillParser, AddresseeBlock) {
   const auto bill = Parse("Line One  | a\n"
                           "Line Two  | b\n"

@@ -4,7 +4,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,64 @@ TEST(AtoF, PlainAmountsRoundAsTheCLibraryDoes) {
       text.insert(0, "-");
     EXPECT_EQ(AtoF(text), std::strtod(text.c_str(), nullptr)) << text;
   }
+}
+
+// Each byte of a word is compared on its own, so every byte at every position
+// (and the word in other lengths) covers every text.
+template <size_t N> void ExpectEqualsLowerWordAsEqualsNoCase(const char (&word)[N]) {
+  const std::string base(word);
+  for (size_t i = 0; i < base.size(); ++i) {
+    for (int b = 0; b < 256; ++b) {
+      for (const bool bUpper : {false, true}) {
+        std::string text = base;
+        if (bUpper)
+          for (char& c : text)
+            c = static_cast<char>(c - 'a' + 'A');
+        text[i] = static_cast<char>(b);
+        ASSERT_EQ(EqualsLowerWord(text, word), EqualsNoCase(text, base))
+            << '"' << base << "\" byte " << i << " = " << b;
+      }
+    }
+  }
+  for (const std::string& text : {std::string(), base.substr(1), base + "s", base + '\0'})
+    EXPECT_FALSE(EqualsLowerWord(text, word)) << '"' << text << '"';
+}
+
+TEST(EqualsLowerWord, AgreesWithEqualsNoCaseForEveryByte) {
+  ExpectEqualsLowerWordAsEqualsNoCase("a");
+  ExpectEqualsLowerWordAsEqualsNoCase("zan");
+  ExpectEqualsLowerWordAsEqualsNoCase("cheap");
+  ExpectEqualsLowerWordAsEqualsNoCase("internet");
+  ExpectEqualsLowerWordAsEqualsNoCase("internets");
+  ExpectEqualsLowerWordAsEqualsNoCase("conferencing");
+  ExpectEqualsLowerWordAsEqualsNoCase("abcdefghijklmnop");
+}
+
+TEST(AtoFAmount, GivesAtoFsDoubleForEveryText) {
+  const auto expectSame = [](const std::string& text) {
+    const double fast = AtoFAmount(text), general = AtoF(text);
+    uint64_t fastBits, generalBits;
+    std::memcpy(&fastBits, &fast, sizeof fast);
+    std::memcpy(&generalBits, &general, sizeof general);
+    ASSERT_EQ(fastBits, generalBits) << '"' << text << '"';
+  };
+  // Every amount below 10000.00, as bills write it and with leading zeros.
+  char text[32];
+  for (int n = 0; n < 1000000; ++n) {
+    std::snprintf(text, sizeof text, "%d.%02d", n / 100, n % 100);
+    expectSame(text);
+    std::snprintf(text, sizeof text, "%07d.%02d", n / 100, n % 100);
+    expectSame(text);
+  }
+  // The longest it reads itself, beyond that, and near misses of the form.
+  for (const char* other :
+       {"9999999999999.99", "1234567890123.45", "0000000000000.01", "12345678901234.56",
+        "99999999999999.99", ".75", "0.7", "0.755", "-1.00", "+1.00", " 1.00", "1.00 ", "1.00\n",
+        "1,00", "1..00", "1.0x", "x1.00", "1e2.00", "1.e0", "0x1.00", "inf.00", "1/.00", "1:.00",
+        "1.0/", "1.0:"})
+    expectSame(other);
+  expectSame(std::string("1.\0" "0", 4));
+  expectSame(std::string("\0" "1.00", 5));
 }
 
 TEST(AtoI, ReadsLikeAtoiAndSaturates) {

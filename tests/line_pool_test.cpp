@@ -38,8 +38,10 @@ void ExpectIntact(const std::vector<void*>& objects, size_t nBytes) {
 
 TEST(LinePool, ObjectsMadeOnThreadsAndFreedOnAnotherGiveTheirSlabsBack) {
   const size_t nBefore = LineSlabCount();
-  // Sizes from a line to more than a first slab holds.
-  for (const size_t nBytes : {sizeof(CBillLine), size_t{1}, size_t{100}, size_t{40000}}) {
+  // Sizes from a line to more than a first slab holds, with the largest that
+  // share a slab's 16 KB granules and the smallest that take a slab alone.
+  for (const size_t nBytes : {sizeof(CBillLine), size_t{1}, size_t{100}, size_t{40000},
+                              size_t{16360}, size_t{16361}}) {
     SCOPED_TRACE(nBytes);
     std::vector<void*> first, second;
     const size_t n = nBytes > 1000 ? 50 : 100000;

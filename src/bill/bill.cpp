@@ -129,7 +129,9 @@ int CBill::DayOfWeekIndex(std::string_view text) {
       PackLower3("wed"), PackLower3("thu"), PackLower3("fri"), PackLower3("sat")};
   if (text.size() != 3)
     return -1;
-  const uint32_t packed = PackLower3(text);
+  // The names are letters only: a byte matches a lower-case letter exactly
+  // when it is the letter with bit 5 set, so one OR folds the case.
+  const uint32_t packed = PackBytes3(text) | 0x202020;
   for (int i = 1; i <= 7; ++i)
     if (packed == kPackedWeekdays[static_cast<size_t>(i)])
       return i;

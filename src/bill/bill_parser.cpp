@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -27,59 +28,80 @@ namespace wyn {
 
 namespace {
 
+// The set bits of each byte value, lowest first (the rest 0), and how many.
+struct BytePositions {
+  std::array<std::array<uint8_t, 8>, 256> positions{};
+  std::array<uint8_t, 256> counts{};
+};
+
+constexpr BytePositions MakeBytePositions() {
+  BytePositions table;
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (b >> bit & 1)
+        table.positions[b][table.counts[b]++] = static_cast<uint8_t>(bit);
+  return table;
+}
+
+constexpr BytePositions kBytePositions = MakeBytePositions();
+
 // Tokens of a line split at runs of " :\t\n", as strtok gives them; only the
-// first few are ever needed.
+// first few are ever needed. The line is a piece of the text (at most
+// CTextReader::kMaxPiece bytes), so offsets fit in 16 bits.
 class Tokens {
 public:
-  explicit Tokens(std::string_view line) {
-    // A bit per byte that is a delimiter, 64 bytes at a time; the bytes where
-    // tokens start and end then come a word at a time, and starts and ends
-    // alternate.
+  explicit Tokens(std::string_view line) : m_pLine(line.data()) {
+    static_assert(CTextReader::kMaxPiece <= UINT16_MAX);
+    assert(line.size() <= UINT16_MAX);
+    // A bit per byte that is a delimiter, 64 bytes at a time; where a byte
+    // differs in that from the byte before, a token starts or ends, and
+    // starts and ends alternate. The edges of a block are written out eight
+    // bits of it at a time, from a table, until the tokens needed are found.
     const size_t n = line.size();
-    size_t start = 0;      // where the token still open at a block's end began
-    bool bInToken = false; // a token runs on into the next block
+    size_t nEdges = 0;
+    uint64_t inToken = 0; // the byte before the block belongs to a token
     for (size_t base = 0; base < n; base += 64) {
       const size_t width = n - base < 64 ? n - base : 64;
       uint64_t delimiters = DelimiterMask(line.data() + base, width);
       if (width < 64)
         delimiters |= ~uint64_t{0} << width; // beyond the end counts as a delimiter
-      const uint64_t afterDelimiter = delimiters << 1 | (bInToken ? 0 : 1);
-      uint64_t starts = ~delimiters & afterDelimiter;
-      uint64_t ends = delimiters & ~afterDelimiter;
-      if (bInToken) {
-        if (ends == 0)
-          continue; // the token fills the whole block
-        Add(line, start, base + static_cast<size_t>(__builtin_ctzll(ends)));
-        ends &= ends - 1;
-        bInToken = false;
+      const uint64_t tokenBytes = ~delimiters;
+      uint64_t edges = tokenBytes ^ (tokenBytes << 1 | inToken);
+      inToken = tokenBytes >> 63;
+      for (size_t at = base; edges != 0; at += 8, edges >>= 8) {
+        const auto bits = static_cast<uint8_t>(edges);
+#ifdef __SSE2__
+        // All eight entries are written, those beyond the count too: the
+        // array has room for them, and the next byte's entries overwrite them.
+        const __m128i offsets = _mm_add_epi16(
+            _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBytePositions.positions[bits].data())),
+                _mm_setzero_si128()),
+            _mm_set1_epi16(static_cast<short>(at)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&m_edges[nEdges]), offsets);
+#else
+        for (size_t i = 0; i < 8; ++i)
+          m_edges[nEdges + i] = static_cast<uint16_t>(at + kBytePositions.positions[bits][i]);
+#endif
+        nEdges += kBytePositions.counts[bits];
       }
-      while (starts != 0 && m_count < m_tokens.size()) {
-        const size_t first = base + static_cast<size_t>(__builtin_ctzll(starts));
-        starts &= starts - 1;
-        if (ends == 0) {
-          start = first;
-          bInToken = true;
-          break;
-        }
-        Add(line, first, base + static_cast<size_t>(__builtin_ctzll(ends)));
-        ends &= ends - 1;
-      }
-      if (m_count == m_tokens.size() || width < 64)
-        return;
+      if (nEdges >= 2 * kMaxTokens || width < 64)
+        break;
     }
-    if (bInToken)
-      Add(line, start, n);
+    if (nEdges % 2 != 0)
+      m_edges[nEdges++] = static_cast<uint16_t>(n); // the last token runs to the end
+    m_count = std::min(nEdges / 2, kMaxTokens);
   }
 
   // Token n counted from 1; a missing token reads as empty text.
   std::string_view operator[](size_t n) const {
-    return n - 1 < m_count ? std::string_view(m_tokens[n - 1].p, m_tokens[n - 1].n) : "";
+    return n - 1 < m_count ? std::string_view(m_pLine + m_edges[2 * n - 2],
+                                              m_edges[2 * n - 1] - m_edges[2 * n - 2])
+                           : "";
   }
 
 private:
-  void Add(std::string_view line, size_t first, size_t end) {
-    m_tokens[m_count++] = {line.data() + first, end - first};
-  }
+  static constexpr size_t kMaxTokens = 13;
 
   static uint64_t DelimiterMask(const char* p, size_t width) {
     uint64_t mask = 0;
@@ -112,12 +134,11 @@ private:
   static bool IsDelimiter(char c) { return c == ' ' || c == ':' || c == '\t' || c == '\n'; }
 
   // Left unset beyond m_count: a line is split a million times.
-  struct Span {
-    const char* p;
-    size_t n;
-  };
-  std::array<Span, 13> m_tokens;
-  size_t m_count = 0;
+  const char* m_pLine;
+  // Where tokens start and end, in turn: a block adds at most 64 to fewer
+  // than the edges of kMaxTokens, and its last eight bits write eight.
+  std::array<uint16_t, 2 * kMaxTokens - 1 + 64 + 8> m_edges;
+  size_t m_count;
 };
 
 // Whether the line may hold one of the texts the header and addressee tests
@@ -127,34 +148,33 @@ private:
 bool MayHoldHeaderText(std::string_view line) {
   const char* p = line.data();
   const size_t n = line.size();
-  size_t i = 0;
-  bool bAfterA = false, bAfterN = false; // the byte before i is 'a' / 'N'
 #ifdef __SSE2__
-  // A pair's second byte sits one bit above its first; the first byte of a
-  // chunk pairs with the last of the chunk before.
-  const auto chunkHolds = [&](const char* q) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const auto mask = [&](char c) {
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  if (n >= 16) {
+    // Each chunk beside the 16 bytes one back, which puts a pair's first
+    // byte in the lane of its second; the first chunk has no byte before it.
+    const auto load = [](const char* q) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     };
-    const unsigned a = mask('a'), bigN = mask('N');
-    const bool bHolds = mask('|') != 0 || ((a << 1 | unsigned{bAfterA}) & mask('d')) != 0 ||
-                        ((bigN << 1 | unsigned{bAfterN}) & mask('i')) != 0;
-    bAfterA = (a >> 15) != 0;
-    bAfterN = (bigN >> 15) != 0;
-    return bHolds;
-  };
-  for (; i + 16 <= n; i += 16)
-    if (chunkHolds(p + i))
+    const auto chunkHolds = [](__m128i bytes, __m128i before) {
+      const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+      const __m128i hits =
+          _mm_or_si128(is(bytes, '|'), _mm_or_si128(_mm_and_si128(is(before, 'a'), is(bytes, 'd')),
+                                                    _mm_and_si128(is(before, 'N'), is(bytes, 'i'))));
+      return _mm_movemask_epi8(hits) != 0;
+    };
+    const __m128i first = load(p);
+    if (chunkHolds(first, _mm_slli_si128(first, 1)))
       return true;
-  // The last 16 bytes again: a byte seen twice adds no false pair, and the
-  // pair across the chunk boundary lies inside them.
-  if (i < n && n >= 16) {
-    bAfterA = bAfterN = false;
-    return chunkHolds(p + n - 16);
+    size_t i = 16;
+    for (; i + 16 <= n; i += 16)
+      if (chunkHolds(load(p + i), load(p + i - 1)))
+        return true;
+    // The last 16 bytes again: a byte seen twice adds no false pair.
+    return i < n && chunkHolds(load(p + n - 16), load(p + n - 17));
   }
 #endif
-  for (; i < n; ++i) {
+  bool bAfterA = false, bAfterN = false; // the byte before i is 'a' / 'N'
+  for (size_t i = 0; i < n; ++i) {
     const char c = p[i];
     if (c == '|' || (bAfterA && c == 'd') || (bAfterN && c == 'i'))
       return true;
@@ -193,7 +213,14 @@ long Find(std::string_view line, std::string_view what) {
 
 // AtoI of a token. The fields of a usage line are short runs of digits,
 // which are read here without the general routine's sign and space rules.
-int ReadInt(std::string_view token) {
+[[gnu::always_inline]] inline int ReadInt(std::string_view token) {
+  // Two digits, as most fields have, at once.
+  if (token.size() == 2) {
+    const unsigned tens = static_cast<unsigned char>(token[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(token[1]) - unsigned{'0'};
+    if (tens <= 9 && ones <= 9)
+      return static_cast<int>(tens * 10 + ones);
+  }
   if (token.empty() || token.size() > 9)
     return AtoI(token);
   int value = 0;
@@ -205,7 +232,7 @@ int ReadInt(std::string_view token) {
   return value;
 }
 
-float Amount(std::string_view text) { return static_cast<float>(AtoF(text)); }
+float Amount(std::string_view text) { return static_cast<float>(AtoFAmount(text)); }
 
 // What reading one piece of the file gave.
 enum class Outcome {
@@ -333,7 +360,11 @@ struct PartResult {
 // need or change those comes back deferred.
 class CBill::PieceParser {
 public:
-  PieceParser(CBill* pBill, int nBillMonth) : m_pBill(pBill), m_nBillMonth(nBillMonth) {}
+  PieceParser(CBill* pBill, int nBillMonth)
+      : m_pBill(pBill), m_nBillMonth(nBillMonth),
+        m_nPackedBillMonth(nBillMonth >= 1 && nBillMonth <= 12
+                               ? PackLower3(kMonthAbbreviations[static_cast<size_t>(nBillMonth)])
+                               : 0) {}
 
   Outcome Parse(std::string_view line, std::unique_ptr<CBillLine>& result);
 
@@ -342,6 +373,9 @@ private:
 
   CBill* m_pBill;
   int m_nBillMonth;
+  // The bill month's name as MonthFromName compares it (0, which no text
+  // gives, without a month): nearly every usage line names it.
+  uint32_t m_nPackedBillMonth;
   bool m_bNoNicknameYet = true;
   int m_nAddressLines = 0;
   CLocalTimeConverter m_timeConverter;
@@ -428,7 +462,10 @@ Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLi
 
 Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result) {
   const int nDay = ReadInt(tok[2]);
-  const int nMonth = MonthFromName(tok[3]);
+  const std::string_view monthName = tok[3];
+  const int nMonth = monthName.size() >= 3 && (PackBytes3(monthName) | 0x202020) == m_nPackedBillMonth
+                         ? m_nBillMonth
+                         : MonthFromName(monthName);
   const int nYear = ReadInt(tok[4]);
   const int nHour = ReadInt(tok[5]);
   const int nMinute = ReadInt(tok[6]);
@@ -443,12 +480,12 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
   const std::string_view rate = tok[9];
   int nKind;
   float fCost;
-  if (EqualsNoCase(rate, "cheap") || EqualsNoCase(rate, "peak")) {
-    nKind = EqualsNoCase(rate, "cheap") ? kindCheap : kindPeak;
+  if (EqualsLowerWord(rate, "cheap") || EqualsLowerWord(rate, "peak")) {
+    nKind = EqualsLowerWord(rate, "cheap") ? kindCheap : kindPeak;
     fCost = Amount(tok[10]);
-  } else if (EqualsNoCase(rate, "ZAN")) {
+  } else if (EqualsLowerWord(rate, "zan")) {
     const std::string_view s1 = tok[10], s2 = tok[11], s3 = tok[12];
-    if (EqualsNoCase(s1, "conferencing")) {
+    if (EqualsLowerWord(s1, "conferencing")) {
       if (!StartsWithDigit(s3))
         return Outcome::none;
       // Weekend by the exact first token, weekdays by the peak hours.
@@ -457,10 +494,10 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
       else
         nKind = (nHour >= 8 && nHour <= 16) ? kindPeak : kindCheap;
       fCost = Amount(s3);
-    } else if (EqualsNoCase(s1, "internet") && EqualsNoCase(s2, "total")) {
+    } else if (EqualsLowerWord(s1, "internet") && EqualsLowerWord(s2, "total")) {
       nKind = kindInternetTotal;
       fCost = Amount(tok[13]);
-    } else if (EqualsNoCase(s1, "internet") && StartsWithDigit(s2)) {
+    } else if (EqualsLowerWord(s1, "internet") && StartsWithDigit(s2)) {
       nKind = kindInternet;
       fCost = Amount(s2);
     } else {

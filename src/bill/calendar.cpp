@@ -34,17 +34,13 @@ constexpr std::array<uint32_t, 13> kPackedMonths = {
 int MonthFromName(std::string_view text) {
   if (text.size() < 3)
     return -1;
-  const uint32_t head = PackLower3(text);
+  // The names are letters only: a byte matches a lower-case letter exactly
+  // when it is the letter with bit 5 set, so one OR folds the case.
+  const uint32_t head = PackBytes3(text) | 0x202020;
   for (int i = 1; i <= 12; ++i)
     if (head == kPackedMonths[static_cast<size_t>(i)])
       return i;
   return -1;
-}
-
-int ExpandYear(int nYear) {
-  if (nYear >= 100)
-    return nYear;
-  return nYear < 50 ? nYear + 2000 : nYear + 1900;
 }
 
 std::string DownloadDateText(CTime time) { return time.Format("%a %b %d %X %Y"); }

@@ -24,7 +24,11 @@ extern const std::array<int, 13> kDaysPerMonth;
 int MonthFromName(std::string_view text);
 
 // Two-digit years: below 50 are 20xx, 50..99 are 19xx; 100 and above stay.
-int ExpandYear(int nYear);
+inline int ExpandYear(int nYear) {
+  if (nYear >= 100)
+    return nYear;
+  return nYear < 50 ? nYear + 2000 : nYear + 1900;
+}
 
 // "Thu Aug 01 06:00:00 2013": the date text of download times.
 std::string DownloadDateText(CTime time);

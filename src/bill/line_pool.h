@@ -11,7 +11,9 @@
 namespace wyn {
 
 // Memory for an object of nBytes (aligned for any object of at most 8-byte
-// alignment), from the calling thread's current slab. Throws std::bad_alloc.
+// alignment), from the calling thread's current slab; an object too big for
+// the slabs' 16 KB granules gets a slab of its own. The object takes its own
+// size rounded up to 8 bytes. Throws std::bad_alloc.
 void* AllocateLineMemory(std::size_t nBytes);
 
 // Gives back memory from AllocateLineMemory(nBytes), on any thread; null is

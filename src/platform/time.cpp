@@ -84,8 +84,7 @@ CLocalTimeConverter::CLocalTimeConverter() {
 // converted one by one.
 const CLocalTimeConverter::DayEntry& CLocalTimeConverter::LookUpDay(int nYear, int nMonth,
                                                                     int nDay) {
-  // A bill can name any year up to INT_MAX, so the key needs 64 bits.
-  const int64_t key = (int64_t{nYear} * 13 + nMonth) * 32 + nDay;
+  const int64_t key = DayKey(nYear, nMonth, nDay);
   DayEntry& e = m_days[static_cast<size_t>(key) % m_days.size()];
   if (e.key == key)
     return e;
@@ -99,8 +98,8 @@ const CLocalTimeConverter::DayEntry& CLocalTimeConverter::LookUpDay(int nYear, i
   return e;
 }
 
-CTime CLocalTimeConverter::FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute,
-                                     int nSecond) {
+CTime CLocalTimeConverter::Convert(int nYear, int nMonth, int nDay, int nHour, int nMinute,
+                                   int nSecond) {
   if (nYear < 1900 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31 || nHour < 0 ||
       nHour > 23 || nMinute < 0 || nMinute > 59 || nSecond < 0 || nSecond > 59)
     throw CTimeError("invalid calendar fields");

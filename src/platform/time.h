@@ -83,7 +83,21 @@ public:
   CLocalTimeConverter();
 
   // As CTime::FromLocal, in the zone in force when the converter was made.
-  CTime FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);
+  // A day converted already, with one UTC offset throughout, is answered
+  // here without a call: a bill parse converts a million times.
+  CTime FromLocal(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
+    if (nYear >= 1900 && nMonth >= 1 && nMonth <= 12 && nDay >= 1 && nDay <= 31 && nHour >= 0 &&
+        nHour <= 23 && nMinute >= 0 && nMinute <= 59 && nSecond >= 0 && nSecond <= 59) {
+      const int64_t key = DayKey(nYear, nMonth, nDay);
+      if (const DayEntry& e = m_days[static_cast<size_t>(key) % m_days.size()];
+          e.key == key && e.bUniform) {
+        const int64_t t = e.midnight + nHour * 3600 + nMinute * 60 + nSecond;
+        if (t >= 0 && t <= CTime::kMaxSeconds)
+          return CTime(t);
+      }
+    }
+    return Convert(nYear, nMonth, nDay, nHour, nMinute, nSecond);
+  }
 
 private:
   // A converted calendar day: a day without a change of UTC offset is its
@@ -94,7 +108,13 @@ private:
     bool bUniform = false; // one UTC offset from 00:00 to 23:59:59
     int64_t midnight = 0;
   };
+  // A bill can name any year up to INT_MAX, so the key needs 64 bits.
+  static int64_t DayKey(int nYear, int nMonth, int nDay) {
+    return (int64_t{nYear} * 13 + nMonth) * 32 + nDay;
+  }
   const DayEntry& LookUpDay(int nYear, int nMonth, int nDay);
+  // The whole conversion, which throws as CTime::FromLocal does.
+  CTime Convert(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);
 
   std::array<DayEntry, 512> m_days{};
 };
