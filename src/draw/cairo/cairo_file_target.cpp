@@ -484,8 +484,6 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
 
   const std::string date = PdfDateNow();
   const bool bAttaching = !m_info.strAttachmentName.empty();
-  // The threads start before the attacher's library may be loading: a
-  // thread started meanwhile would wait for it.
   d.pageWriters.clear();
   StartPdfWriter(date, !bAttaching);
   if (bAttaching)
