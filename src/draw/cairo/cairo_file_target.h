@@ -72,9 +72,8 @@ using PdfAttachFn = void (*)(std::string& pdf, const PdfSecondPart& second, cons
 // Where AttachFileToPdf gets that function: source is asked once, at the
 // first file embedded, and may wait for it (a library being loaded); a null
 // answer means files cannot be embedded. start, when given, is called once,
-// as the first PDF job that embeds a file has started its page writer: a
-// library loaded from then on does not hold up that thread's start (a new
-// thread waits for a library being loaded). Thread-safe.
+// as the first PDF job that embeds a file has started its page writers, so
+// that a library can load while the pages are drawn. Thread-safe.
 void SetPdfAttacherSource(std::function<PdfAttachFn()> source, std::function<void()> start = {});
 
 // The bytes compressed as a PDF stream filtered with FlateDecode holds them
