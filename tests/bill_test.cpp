@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "bill/calendar.h"
-#include "platform/crt.h"
 #include "settings/bill_settings.h"
+#include "test_util.h"
 
 namespace wyn {
 namespace {
@@ -112,27 +112,10 @@ TEST(BillText, DayOfWeekIndexAndTrimSpaces) {
   EXPECT_EQ(CBill::DayOfWeekIndex("WED"), 4);
   EXPECT_EQ(CBill::DayOfWeekIndex("Sunday"), -1);
   EXPECT_EQ(CBill::DayOfWeekIndex(""), -1);
-  // Each of the three bytes is compared on its own: every byte at every
-  // position of every name, in either case around it, covers every text.
-  for (int nDay = 1; nDay <= 7; ++nDay) {
-    for (const bool bUpper : {false, true}) {
-      std::string name = kWeekdayAbbreviations[static_cast<size_t>(nDay)];
-      if (bUpper)
-        for (char& c : name)
-          c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-      for (size_t i = 0; i < 3; ++i) {
-        for (int b = 0; b < 256; ++b) {
-          std::string text = name;
-          text[i] = static_cast<char>(b);
-          int nExpected = -1;
-          for (int d = 1; d <= 7; ++d)
-            if (EqualsNoCase(text, kWeekdayAbbreviations[static_cast<size_t>(d)]))
-              nExpected = d;
-          ASSERT_EQ(CBill::DayOfWeekIndex(text), nExpected) << name << " byte " << i << " = " << b;
-        }
-      }
-    }
-  }
+  test::ForEachOneByteChange(kWeekdayAbbreviations, 7,
+                             [](const std::string& text, int nExpected, const std::string& where) {
+                               ASSERT_EQ(CBill::DayOfWeekIndex(text), nExpected) << where;
+                             });
   EXPECT_EQ(CBill::TrimSpaces("  a b  "), "a b");
   EXPECT_EQ(CBill::TrimSpaces("\ta\n "), "\ta\n");
   EXPECT_EQ(CBill::TrimSpaces("   "), "");

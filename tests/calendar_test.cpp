@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/crt.h"
 #include "platform/time.h"
+#include "test_util.h"
 
 namespace wyn {
 namespace {
@@ -27,27 +27,10 @@ TEST(MonthFromName, TakesTheFirstThreeLettersWithoutRegardToCase) {
 }
 
 TEST(MonthFromName, MatchesEveryByteAsACaseBlindComparisonDoes) {
-  // Each of the three bytes is compared on its own: every byte at every
-  // position of every name, in either case around it, covers every text.
-  for (int nMonth = 1; nMonth <= 12; ++nMonth) {
-    for (const bool bUpper : {false, true}) {
-      std::string name = kMonthAbbreviations[static_cast<size_t>(nMonth)];
-      if (bUpper)
-        for (char& c : name)
-          c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-      for (size_t i = 0; i < 3; ++i) {
-        for (int b = 0; b < 256; ++b) {
-          std::string text = name;
-          text[i] = static_cast<char>(b);
-          int nExpected = -1;
-          for (int m = 1; m <= 12; ++m)
-            if (EqualsNoCase(text, kMonthAbbreviations[static_cast<size_t>(m)]))
-              nExpected = m;
-          ASSERT_EQ(MonthFromName(text), nExpected) << name << " byte " << i << " = " << b;
-        }
-      }
-    }
-  }
+  test::ForEachOneByteChange(kMonthAbbreviations, 12,
+                             [](const std::string& text, int nExpected, const std::string& where) {
+                               ASSERT_EQ(MonthFromName(text), nExpected) << where;
+                             });
 }
 
 TEST(ExpandYear, TwoDigitYearsPivotAtFifty) {

@@ -9,10 +9,13 @@
 
 namespace {
 
-// text compressed through deflateInit at level, as cairo compresses a page.
-std::string Deflate(const std::string& text, int level) {
+// text compressed at level: through deflateInit, as cairo compresses a
+// page, or with bExplicit through deflateInit2, past the program's hook.
+std::string Deflate(const std::string& text, int level, bool bExplicit = false) {
   z_stream stream{};
-  EXPECT_EQ(deflateInit(&stream, level), Z_OK);
+  EXPECT_EQ(bExplicit ? deflateInit2(&stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY)
+                      : deflateInit(&stream, level),
+            Z_OK);
   std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
   stream.avail_in = static_cast<uInt>(text.size());
@@ -24,21 +27,7 @@ std::string Deflate(const std::string& text, int level) {
   return out;
 }
 
-// The same text compressed at an explicit level, past the program's hook.
-std::string DeflateAt(const std::string& text, int level) {
-  uLongf size = compressBound(static_cast<uLong>(text.size()));
-  std::string out(size, '\0');
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
+std::string DeflateAt(const std::string& text, int level) { return Deflate(text, level, true); }
 
 TEST(DeflateLevelHook, TheDefaultLevelIsTheFastestAndOthersAreKept) {
   std::string page;

@@ -51,6 +51,16 @@ protected:
     ASSERT_TRUE(fs::exists(m_strCache));
   }
   std::optional<MatchedFont> FindAfresh(const std::string& key) { return CFontMatchCache(m_strCache).Find(key); }
+  // Writes the cache text as it would be after a change of a font or
+  // configuration folder: a digit of the first folder's state changed.
+  void ChangeAFolderState(const std::string& text) {
+    const size_t path = text.find("\npath ");
+    ASSERT_NE(path, std::string::npos);
+    const size_t digit = text.find_first_of("0123456789abcdef", path + 6);
+    std::string changed = text;
+    changed[digit] = changed[digit] == '1' ? '2' : '1';
+    test::WriteFile(m_strCache, changed);
+  }
 
   test::TempDir m_dir;
   std::string m_strCache;
@@ -108,14 +118,8 @@ TEST_F(FontMatchCache, AChangedConfigurationFolderIsNoMatch) {
   for (const std::string& line : state)
     bFontFolder = bFontFolder || line.find("/fonts") != std::string::npos;
   EXPECT_TRUE(bFontFolder);
-  const std::string text = test::ReadFile(m_strCache);
-  // A folder's state as it would be after a change.
-  const size_t path = text.find("\npath ");
-  ASSERT_NE(path, std::string::npos);
-  const size_t digit = text.find_first_of("0123456789abcdef", path + 6);
-  std::string changed = text;
-  changed[digit] = changed[digit] == '1' ? '2' : '1';
-  test::WriteFile(m_strCache, changed);
+  ChangeAFolderState(test::ReadFile(m_strCache));
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_FALSE(FindAfresh("Arial").has_value());
 }
 
@@ -177,12 +181,8 @@ TEST_F(FontMatchCache, KeepsFamiliesBesideMatches) {
   // Families follow from the configuration, which ends them when it
   // changes, as it ends the matches.
   const std::string text = test::ReadFile(m_strCache);
-  const size_t path = text.find("\npath ");
-  ASSERT_NE(path, std::string::npos);
-  const size_t digit = text.find_first_of("0123456789abcdef", path + 6);
-  std::string changed = text;
-  changed[digit] = changed[digit] == '1' ? '2' : '1';
-  test::WriteFile(m_strCache, changed);
+  ChangeAFolderState(text);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(CFontMatchCache(m_strCache).Families().empty());
 
   // A family line that is not whole makes no cache.

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/crt.h"
+
 namespace wyn::test {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -108,6 +110,37 @@ inline std::string ShellQuote(const std::string& text) {
       out += c;
   }
   return out + "'";
+}
+
+// For a reader of three-letter names (names[1] to names[nLast], as the
+// weekday and month tables hold them): every text made from a name, in
+// lower or upper case, with one of its three bytes set to each of the 256
+// values, given to check(text, nExpected, where) with the index of the name
+// it equals when case is ignored, or -1. Each byte is compared on its own,
+// so these texts cover every text. Stops at a fatal failure.
+template <typename Names, typename Check>
+void ForEachOneByteChange(const Names& names, int nLast, Check check) {
+  for (int nName = 1; nName <= nLast; ++nName) {
+    for (const bool bUpper : {false, true}) {
+      std::string name = names[static_cast<size_t>(nName)];
+      if (bUpper)
+        for (char& c : name)
+          c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+      for (size_t i = 0; i < 3; ++i) {
+        for (int b = 0; b < 256; ++b) {
+          std::string text = name;
+          text[i] = static_cast<char>(b);
+          int nExpected = -1;
+          for (int n = 1; n <= nLast; ++n)
+            if (EqualsNoCase(text, names[static_cast<size_t>(n)]))
+              nExpected = n;
+          check(text, nExpected, name + " byte " + std::to_string(i) + " = " + std::to_string(b));
+          if (::testing::Test::HasFatalFailure())
+            return;
+        }
+      }
+    }
+  }
 }
 
 } // namespace wyn::test

@@ -3,7 +3,6 @@
 
 #include <future>
 #include <iostream>
-#include <memory>
 #include <system_error>
 
 #include "draw/cairo/cairo_file_target.h"
@@ -30,23 +29,23 @@ PdfAttachFn LoadPdfModule() {
 void UsePdfModule(bool bStartNow) {
   // Loaded on a thread of its own once the first PDF job that attaches a
   // file is under way, or from now; waited for at its first attachment.
-  static const auto loading = std::make_shared<std::shared_future<PdfAttachFn>>();
+  static std::shared_future<PdfAttachFn> loading;
   static const auto start = [] {
-    if (loading->valid())
+    if (loading.valid())
       return;
     try {
-      *loading = std::async(std::launch::async, [nCore = CurrentCore()] {
-                   AvoidCore(nCore);
-                   return LoadPdfModule();
-                 }).share();
+      loading = std::async(std::launch::async, [nCore = CurrentCore()] {
+                  AvoidCore(nCore);
+                  return LoadPdfModule();
+                }).share();
     } catch (const std::system_error&) {
-      *loading = std::async(std::launch::deferred, LoadPdfModule).share(); // no thread to be had
+      loading = std::async(std::launch::deferred, LoadPdfModule).share(); // no thread to be had
     }
   };
   static const bool bRegistered = (SetPdfAttacherSource(
                                         [] {
                                           start();
-                                          return loading->get();
+                                          return loading.get();
                                         },
                                         [] { start(); }),
                                     true);
