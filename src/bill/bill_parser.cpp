@@ -9,7 +9,6 @@
 #include <deque>
 #include <exception>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bill/calendar.h"
@@ -18,6 +17,7 @@
 #include "bill/time_set.h"
 #include "platform/crt.h"
 #include "platform/file.h"
+#include "platform/spare_threads.h"
 #include "platform/thread.h"
 
 #ifdef __SSE2__
@@ -621,24 +621,17 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   };
 
   struct Workers {
-    std::vector<std::thread> threads;
+    std::vector<CThreadJob<void>> jobs;
     std::atomic<bool>& bCancel;
     ~Workers() {
       bCancel = true;
-      for (std::thread& t : threads)
-        if (t.joinable())
-          t.join();
+      jobs.clear();
     }
   } workers{{}, bCancel};
   for (size_t n = 1; n < parts.size(); ++n) {
     try {
-      workers.threads.emplace_back(
-          [&readPart, nCore = CurrentCore()](size_t nPart) {
-            // Beside this thread, which reads the first part meanwhile.
-            AvoidCore(nCore);
-            readPart(nPart);
-          },
-          n);
+      // Beside this thread, which reads the first part meanwhile.
+      workers.jobs.push_back(StartThreadJob([&readPart, n] { readPart(n); }));
     } catch (const std::system_error&) {
       break; // no thread to be had: the rest are read here, after the first
     }
@@ -665,10 +658,10 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   std::string_view piece;
   while (parts[0]->ReadPiece(piece))
     if (!take(piece))
-      return; // the workers are cancelled and joined on the way out
+      return; // the workers are cancelled and waited for on the way out
 
   for (size_t n = 1; n < parts.size(); ++n) {
-    if (n - 1 >= workers.threads.size())
+    if (n - 1 >= workers.jobs.size())
       readPart(n);
     PartResult& part = results[n - 1];
     // The part's lines go in as AddParsedLine puts them, except that their
@@ -729,7 +722,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
          state = part.published.load(std::memory_order_acquire)) {
       for (const size_t nReady = state & ~PartResult::kDone; nPos < nReady; ++nPos)
         if (!apply(part.entries[nPos], nPos))
-          return; // the workers are cancelled and joined on the way out
+          return; // the workers are cancelled and waited for on the way out
       if (state & PartResult::kDone)
         break;
       part.published.wait(state, std::memory_order_acquire);

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "cli/pdf_module.h"
 
-#include <future>
 #include <iostream>
 #include <system_error>
 
 #include "draw/cairo/cairo_file_target.h"
 #include "platform/module.h"
-#include "platform/thread.h"
+#include "platform/spare_threads.h"
 
 namespace wyn {
 
 namespace {
+
+constexpr unsigned kThreadsDuringLoad = 4;
 
 PdfAttachFn LoadPdfModule() {
   std::string error;
@@ -29,23 +30,25 @@ PdfAttachFn LoadPdfModule() {
 void UsePdfModule(bool bStartNow) {
   // Loaded on a thread of its own once the first PDF job that attaches a
   // file is under way, or from now; waited for at its first attachment.
-  static std::shared_future<PdfAttachFn> loading;
+  static CThreadJob<PdfAttachFn> loading;
   static const auto start = [] {
-    if (loading.valid())
+    if (loading.Valid())
       return;
+    // Threads that the job starts while the module loads would wait for the
+    // load: the bill's JSON, the page writer, the attachment and a large
+    // bill's second part run on threads started before it, as does the
+    // load itself.
+    KeepSpareThreads(kThreadsDuringLoad + 1);
     try {
-      loading = std::async(std::launch::async, [nCore = CurrentCore()] {
-                  AvoidCore(nCore);
-                  return LoadPdfModule();
-                }).share();
+      loading = StartThreadJob(LoadPdfModule);
     } catch (const std::system_error&) {
-      loading = std::async(std::launch::deferred, LoadPdfModule).share(); // no thread to be had
+      loading = RunJobHere(LoadPdfModule); // no thread to be had
     }
   };
   static const bool bRegistered = (SetPdfAttacherSource(
                                         [] {
                                           start();
-                                          return loading.get();
+                                          return loading.Get();
                                         },
                                         [] { start(); }),
                                     true);

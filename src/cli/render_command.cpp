@@ -22,6 +22,7 @@
 #include "platform/cp1252.h"
 #include "platform/crt.h"
 #include "platform/file.h"
+#include "platform/spare_threads.h"
 #include "platform/thread.h"
 #include "view/print_loop.h"
 #include "view/report_kinds.h"
@@ -345,7 +346,9 @@ int RunRender(const RenderOptions& options) {
     }
     // What `dump` prints for this bill, which PDF files carry (the other
     // formats have no place for it): written on a thread of its own while
-    // the pages are drawn, from the bill that drawing only reads.
+    // the pages are drawn, from the bill that drawing only reads. The job
+    // ends before the document goes, at the end of this turn.
+    CThreadJob<std::string> jsonJob;
     std::shared_future<std::string> json;
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
       if (options.bAttachment && !json.valid() && RenderFormatOfPath(output.strPath) == "pdf") {
@@ -353,10 +356,10 @@ int RunRender(const RenderOptions& options) {
         UsePdfModule();
 #endif
         const CWynPrintDoc* pOpened = pDoc.get();
-        json = std::async(std::launch::async, [strBill, pOpened, nCore = CurrentCore()] {
-                 AvoidCore(nCore);
-                 return BillJsonText(strBill, pOpened->GetOpenResult(), *pOpened->m_pBill);
-               }).share();
+        jsonJob = StartThreadJob([strBill, pOpened] {
+          return BillJsonText(strBill, pOpened->GetOpenResult(), *pOpened->m_pBill);
+        });
+        json = jsonJob.Share();
       }
       if (output.strPath != "-" && !planned.insert(output.strPath).second) {
         std::cerr << "wynprint-cli: " << output.strPath << ": written already for another bill; "
@@ -368,9 +371,6 @@ int RunRender(const RenderOptions& options) {
       if (!RenderReport(*pDoc, *output.pKind, output.strPath, options, json))
         bAllRendered = false;
     }
-    // The thread reads the document, which goes at the end of this turn.
-    if (json.valid())
-      json.wait();
   }
 #ifdef WYN_HAVE_QT
   if (pQt)

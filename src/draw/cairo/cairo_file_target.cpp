@@ -11,11 +11,9 @@
 #include <ctime>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include <zlib.h>
 
 #include "draw/cairo/cairo_dc.h"
+#include "platform/spare_threads.h"
 #include "platform/thread.h"
 
 namespace wyn {
@@ -202,16 +201,13 @@ public:
     m_strTitle = std::move(title);
     m_strDate = std::move(date);
     if (bThread)
-      m_thread = std::thread([this, nCore = CurrentCore()] {
-        AvoidCore(nCore);
-        Run();
-      });
+      m_thread = StartThreadJob([this] { Run(); });
   }
   // Writes a page, or hands it to the thread; then waits while several
   // pages are still queued, which bounds what the queue holds.
   void Write(Page page) {
     ++m_nPages;
-    if (!m_thread.joinable()) {
+    if (!m_thread.Valid()) {
       WritePage(page);
       return;
     }
@@ -236,8 +232,7 @@ public:
   // too, as cairo ends one that was never shown a page.
   bool Finish(std::string* pBytes, unsigned* pPages, bool bEvenIfEmpty, std::string* pError) {
     RequestFinish();
-    if (m_thread.joinable())
-      m_thread.join();
+    m_thread = {};
     if (bEvenIfEmpty)
       Begin();
     EndDocument();
@@ -252,8 +247,7 @@ public:
   // Ends the thread and forgets the document.
   void Drop() {
     RequestFinish();
-    if (m_thread.joinable())
-      m_thread.join();
+    m_thread = {};
     DestroyDrawing();
     m_bytes.clear();
   }
@@ -333,7 +327,7 @@ private:
   cairo_status_t m_status = CAIRO_STATUS_SUCCESS;
   unsigned m_nPages = 0;
   std::atomic<unsigned> m_nBacklog{0};
-  std::thread m_thread;
+  CThreadJob<void> m_thread;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<Page> m_pages;
@@ -427,13 +421,11 @@ struct CCairoFileTarget::Impl {
   std::string pageWriters;
   // The file to attach and its compressed form, made on a thread of their
   // own from the job's start.
-  std::future<std::pair<std::string, std::string>> attachment;
+  CThreadJob<std::pair<std::string, std::string>> attachment;
 
   void DestroyDrawing() {
     dc.Detach();
     pdfWriters.clear();
-    if (attachment.valid())
-      attachment.wait();
     attachment = {};
     DestroyCairo(pCairo, pSurface);
   }
@@ -489,16 +481,15 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   if (bAttaching)
     StartPdfWriter(date, true);
   if (bAttaching) {
-    const auto make = [this, nCore = CurrentCore()] {
-      AvoidCore(nCore);
+    const auto make = [this] {
       std::string bytes = m_info.AttachmentBytes();
       std::string deflated = DeflateForPdf(bytes);
       return std::make_pair(std::move(bytes), std::move(deflated));
     };
     try {
-      d.attachment = std::async(std::launch::async, make);
+      d.attachment = StartThreadJob(make);
     } catch (const std::system_error&) {
-      d.attachment = std::async(std::launch::deferred, make); // no thread to be had
+      d.attachment = RunJobHere(make); // no thread to be had
     }
     StartPdfAttacher();
   }
@@ -615,8 +606,8 @@ bool CCairoFileTarget::FinishPdf() {
     second.order = d.pageWriters;
   }
   try {
-    if (d.attachment.valid()) {
-      const auto [bytes, deflated] = d.attachment.get();
+    if (d.attachment.Valid()) {
+      const auto& [bytes, deflated] = d.attachment.Get();
       AttachFileToPdf(pdf, m_info.strAttachmentName, bytes, m_info.strAttachmentType, deflated, second);
     }
   d.pdfFile->Write(pdf.data(), pdf.size());

@@ -2,7 +2,6 @@
 #include "draw/cairo/qpdf_attach.h"
 
 #include <algorithm>
-#include <future>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,10 +26,9 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
     // reads the first; copied pages take their content from it as the
     // result is written.
     QPDF other;
-    std::future<std::vector<QPDFObjectHandle>> otherRead;
+    CThreadJob<std::vector<QPDFObjectHandle>> otherRead;
     if (!second.pdf.empty())
-      otherRead = std::async(std::launch::async, [&other, &second, nCore = CurrentCore()] {
-        AvoidCore(nCore);
+      otherRead = StartNewThreadJob([&other, &second] {
         other.setSuppressWarnings(true);
         other.processMemoryFile("second part", second.pdf.data(), second.pdf.size());
         other.fixDanglingReferences();
@@ -38,8 +36,7 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
       });
     // The file's size and checksum are of its bytes before compression:
     // worked out beside the reading too.
-    std::future<std::pair<long long, std::string>> sums = std::async(std::launch::async, [&bytes, nCore = CurrentCore()] {
-      AvoidCore(nCore);
+    const CThreadJob<std::pair<long long, std::string>> sums = StartNewThreadJob([&bytes] {
       QPDF scratch;
       scratch.emptyPDF();
       QPDFObjectHandle params =
@@ -51,9 +48,9 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
     document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
     // Every object is read now (adding one needs them all read).
     document.fixDanglingReferences();
-    if (otherRead.valid()) {
+    if (otherRead.Valid()) {
       const std::vector<QPDFObjectHandle> firstPages = document.getAllPages();
-      const std::vector<QPDFObjectHandle> secondPages = otherRead.get();
+      const std::vector<QPDFObjectHandle>& secondPages = otherRead.Get();
       const auto nFirst = static_cast<size_t>(std::count(second.order.begin(), second.order.end(), '0'));
       if (nFirst != firstPages.size() || second.order.size() - nFirst != secondPages.size())
         throw std::runtime_error("the document's two parts have " + std::to_string(firstPages.size()) + " and " +
@@ -78,7 +75,7 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
       file.replaceStreamData(bytes, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     else
       file.replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
-    const auto [size, checksum] = sums.get();
+    const auto& [size, checksum] = sums.Get();
     QPDFObjectHandle params = QPDFObjectHandle::newDictionary();
     params.replaceKey("/Size", QPDFObjectHandle::newInteger(size));
     params.replaceKey("/CheckSum", QPDFObjectHandle::newString(checksum));
