@@ -66,8 +66,13 @@ first_paint_ms "$app" "$bill" >/dev/null
 first_paint_ms "$minimal" >/dev/null
 : >"$work/app.us"
 : >"$work/minimal.us"
+# Each start waits 0.3 s after the previous program's end: right after a
+# window closes the X server is still cleaning up, which slows whichever
+# program starts next.
 for _ in $(seq "$runs"); do
+  sleep 0.3
   first_paint_ms "$app" "$bill" >>"$work/app.us"
+  sleep 0.3
   first_paint_ms "$minimal" >>"$work/minimal.us"
 done
 app_ms=$(median <"$work/app.us")

@@ -18,9 +18,8 @@ CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig) {
   // The helper exists before the toolkit does, so that it starts on the
   // toolkit's part the moment the toolkit is ready.
   try {
-    m_thread = std::thread([this, fnAfterFontConfig, nCore = CurrentCore()] {
-      // Beside the window's thread, which builds the toolkit meanwhile.
-      AvoidCore(nCore);
+    // Beside the window's thread, which builds the toolkit meanwhile.
+    m_thread = StartNewThreadJob([this, fnAfterFontConfig] {
       try {
         FcInit();
         if (fnAfterFontConfig)
@@ -63,8 +62,7 @@ void CStartupWarmUp::Join() {
       m_go = Go::stop;
   }
   m_changed.notify_all();
-  if (m_thread.joinable())
-    m_thread.join();
+  m_thread = {};
   if (m_fnAfterFontConfig) {
     const std::function<void()> fnJob = std::exchange(m_fnAfterFontConfig, nullptr);
     try {

@@ -19,10 +19,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include <QFont>
 #include <QString>
+
+#include "platform/thread.h"
 
 namespace wyn {
 
@@ -58,7 +59,7 @@ private:
   QString m_strMenuFont; // QFont::toString of the menu bar's font
   bool m_bSessionBus = false;
   std::function<void()> m_fnAfterFontConfig; // run by Join when no thread ran it
-  std::thread m_thread;
+  CThreadJob<void> m_thread;
 };
 
 } // namespace wyn

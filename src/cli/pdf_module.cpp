@@ -17,7 +17,8 @@ constexpr unsigned kThreadsDuringLoad = 4;
 PdfAttachFn LoadPdfModule() {
   std::string error;
   auto* pEntry = reinterpret_cast<PdfAttachFn (*)()>(
-      LoadModuleEntry(WYN_PDF_MODULE_NAME, WYN_PDF_MODULE_FROM_BIN, "WynPdfAttacher", &error));
+      LoadModuleEntry(WYN_PDF_MODULE_NAME, WYN_PDF_MODULE_FROM_BIN, "WynPdfAttacher", &error, {},
+                      ModuleBinding::ownFirst));
   if (!pEntry) {
     std::cerr << "wynprint-cli: the PDF part of wynprint-cli cannot be loaded: " << error << "\n";
     return nullptr;

@@ -9,7 +9,8 @@
 namespace wyn {
 
 void* LoadModuleEntry(const std::string& strName, const std::string& strFromProgram,
-                      const char* szEntry, std::string* pError, const std::string& strPath) {
+                      const char* szEntry, std::string* pError, const std::string& strPath,
+                      ModuleBinding binding) {
   namespace fs = std::filesystem;
   fs::path path = strPath;
   if (path.empty()) {
@@ -20,7 +21,14 @@ void* LoadModuleEntry(const std::string& strName, const std::string& strFromProg
     if (!fs::exists(path, ec))
       path = (folder / strFromProgram).lexically_normal();
   }
-  void* pHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  int nMode = RTLD_NOW | RTLD_LOCAL;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  if (binding == ModuleBinding::ownFirst)
+    nMode |= RTLD_DEEPBIND;
+#else
+  (void)binding;
+#endif
+  void* pHandle = dlopen(path.c_str(), nMode);
   if (!pHandle) {
     *pError = dlerror();
     return nullptr;
