@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // wynprint-cli: the core of WYN Print from the command line.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include "cli/archive_commands.h"
 #include "cli/cli_common.h"
@@ -137,9 +140,22 @@ void SayUnknownCommand(const CLI::App& app, const std::string& word) {
   SayError(text + " (see wynprint-cli --help)");
 }
 
-} // namespace
+// Ends the process with nCode once what it printed is out. The system frees
+// at once what the program and its libraries would free one by one at exit
+// (the PDF module's libraries, the fonts, the parsed options). A build with
+// a leak checker, which runs at exit, exits as usual.
+[[noreturn]] void EndProcess(int nCode) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  std::exit(nCode);
+#else
+  _exit(nCode);
+#endif
+}
 
-int main(int argc, char** argv) {
+int RunTool(int argc, char** argv) {
   CLI::App app{"WYN Print from the command line: read a month's bill (Jul13.mbf and "
                "Jul13.iuf) and show what the program would print.",
                "wynprint-cli"};
@@ -202,3 +218,7 @@ int main(int argc, char** argv) {
   }
   return kExitFailure;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { EndProcess(RunTool(argc, argv)); }
