@@ -310,6 +310,16 @@ int RunRender(const RenderOptions& options) {
     SayError("nothing to render");
     return kExitUsage;
   }
+#ifdef WYN_HAVE_QT
+  PageFormat format = PageFormat::pdf;
+  const bool bKnownFormat = PageFormatFromPath(
+      "." + (IsFolderOutput(options) ? options.strFormat : RenderFormatOfPath(options.strOutPath)), &format);
+  // PDF files that carry their bill: the module that attaches it loads from
+  // now, on the other core, while the output is checked, the bill loads and
+  // its pages are drawn.
+  if (bKnownFormat && format == PageFormat::pdf && options.bAttachment)
+    UsePdfModule(true);
+#endif
   if (!PrepareOutput(options))
     return kExitFailure;
   // The settings serve every bill: a failure there is said once.
@@ -319,19 +329,12 @@ int RunRender(const RenderOptions& options) {
 #ifdef WYN_HAVE_QT
   // Qt, for the formats that need it, is started once for all outputs.
   const QtModule* pQt = nullptr;
-  const bool bFolder = IsFolderOutput(options);
-  PageFormat format = PageFormat::pdf;
-  if (PageFormatFromPath("." + (bFolder ? options.strFormat : RenderFormatOfPath(options.strOutPath)), &format) &&
-      NeedsQt(format)) {
+  if (bKnownFormat && NeedsQt(format)) {
     pQt = LoadQtModule();
     if (!pQt)
       return kExitFailure;
     pQt->pStartQt();
   }
-  // PDF files that carry their bill: the module that attaches it loads from
-  // now, on the other core, while the bill loads and its pages are drawn.
-  if (format == PageFormat::pdf && options.bAttachment)
-    UsePdfModule(true);
 #endif
 
   bool bAllRendered = true;
