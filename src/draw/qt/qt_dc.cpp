@@ -8,6 +8,7 @@
 #include <set>
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -57,6 +58,14 @@ std::string StandInKey(const LOGFONT& lf) {
          std::to_string(lf.lfPitchAndFamily);
 }
 
+// A toolkit font's key: its family, style and weight, as the toolkit's
+// search for a family takes them.
+std::string ToolkitFontKey(const QFont& font) {
+  return "qt " + std::string(qVersion()) + " toolkit" + '\x1f' + font.family().toStdString() + '\x1f' +
+         std::to_string(font.weight()) + '/' + std::to_string(static_cast<int>(font.style())) + '/' +
+         std::to_string(static_cast<int>(font.styleHint()));
+}
+
 struct StandIns {
   std::mutex mutex;
   std::map<std::string, QString> given;
@@ -89,10 +98,7 @@ std::optional<QString> GivenStandIn(const std::string& key) {
 }
 
 // Keeps the family the toolkit found for a face, when it is another.
-void NoteStandIn(const std::string& key, const std::string& face, const QRawFont& raw) {
-  if (!raw.isValid())
-    return;
-  const QString family = raw.familyName();
+void NoteStandIn(const std::string& key, const std::string& face, const QString& family) {
   if (family.isEmpty() || family.compare(QString::fromStdString(face), Qt::CaseInsensitive) == 0)
     return;
   StandIns& standIns = TheStandIns();
@@ -192,7 +198,8 @@ ResolvedFont CQtDC::ResolveFont(const LOGFONT& lf) {
   }
   if (!raw.isValid()) {
     raw = QRawFont::fromFont(font);
-    NoteStandIn(key, lf.lfFaceName, raw);
+    if (raw.isValid())
+      NoteStandIn(key, lf.lfFaceName, raw.familyName());
   }
   const auto table = [&raw](const char* szTag) {
     const QByteArray bytes = raw.fontTable(szTag);
@@ -229,6 +236,12 @@ std::vector<std::pair<std::string, std::string>> FoundFaceStandIns() {
   StandIns& table = TheStandIns();
   const std::lock_guard lock(table.mutex);
   return table.found;
+}
+
+std::optional<QString> ToolkitFontStandIn(const QFont& font) { return GivenStandIn(ToolkitFontKey(font)); }
+
+void NoteToolkitFontStandIn(const QFont& font) {
+  NoteStandIn(ToolkitFontKey(font), font.family().toStdString(), QFontInfo(font).family());
 }
 
 const ResolvedFont& CQtDC::Resolve(const LOGFONT& lf) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,13 @@ void SetFaceStandIns(const std::vector<std::pair<std::string, std::string>>& sta
 // The stand-ins the toolkit worked out in this process for faces the
 // surface had none for, as (key, family), each once.
 std::vector<std::pair<std::string, std::string>> FoundFaceStandIns();
+// The same for a font of the toolkit's own, such as the menu bar's, whose
+// family names no installed font ("Sans Serif"): the family given from an
+// earlier run for it, when installed, which finds the same font at once.
+std::optional<QString> ToolkitFontStandIn(const QFont& font);
+// Keeps the family the toolkit took for font (a font of its own), with the
+// stand-ins found, when it is another.
+void NoteToolkitFontStandIn(const QFont& font);
 
 class CQtDC : public CDC {
 public:
