@@ -25,6 +25,15 @@
 #include "platform/crt.h"
 #include "view/summary.h"
 
+// An address-sanitized build checks for leaks as it exits.
+#if defined(__SANITIZE_ADDRESS__)
+#define WYN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WYN_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace {
 
 using namespace wyn;
@@ -148,7 +157,7 @@ void SayUnknownCommand(const CLI::App& app, const std::string& word) {
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef WYN_LEAK_CHECKED
   std::exit(nCode);
 #else
   _exit(nCode);

@@ -15,7 +15,8 @@ enum class ModuleBinding {
   // few libraries rather than after all the program's: a large C++ library
   // loads in about half the time. The program's own definitions of library
   // functions do not reach such a module. Sanitizer builds, whose run-time
-  // must come first, bind as the program does.
+  // must come first, and programs that keep copies of library data (built
+  // without -mno-direct-extern-access), bind as the program does.
   ownFirst,
 };
 
