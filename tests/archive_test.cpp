@@ -16,15 +16,9 @@
 #include "document/wynprint_doc.h"
 #include "platform/crt.h"
 #include "platform/file.h"
+#include "platform/sanitizer.h"
 #include "test_util.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WYN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WYN_ASAN 1
-#endif
-#endif
 
 namespace wyn {
 namespace {
@@ -345,7 +339,7 @@ TEST(ArchiveRead, HugeCountReservesNothing) {
   const std::vector<uint8_t> bytes = Hex("FF FF FF FF FF FF FF FF 02 00");
   EXPECT_EQ(Read(bytes).cause, ArchiveCause::endOfFile);
 
-#ifndef WYN_ASAN // the sanitizer's shadow memory does not fit under the limit
+#ifndef WYN_ADDRESS_SANITIZED // the sanitizer's shadow memory does not fit under the limit
   // Read again in a child process limited to 64 MB of address space:
   // reserving room for the count alone would take 32 GB.
   TempDir dir;

@@ -26,30 +26,25 @@ cpu_set_t CoresOfThisThread() {
   return cores;
 }
 
-TEST(AvoidCore, KeepsAThreadOffACoreOnlyWhenItHasAnother) {
+TEST(CoresWithout, LeavesOutACoreOnlyWhenTheThreadHasAnother) {
   const cpu_set_t all = CoresOfThisThread();
   const int nCore = CurrentCore();
   ASSERT_GE(nCore, 0);
-  std::thread([&] {
-    // Nothing to avoid, or a core the thread does not use: unchanged.
-    int nUnused = 0;
-    while (nUnused < CPU_SETSIZE && CPU_ISSET(nUnused, &all))
-      ++nUnused;
-    for (const int nOther : {-1, nUnused, CPU_SETSIZE}) {
-      AvoidCore(nOther);
-      const cpu_set_t now = CoresOfThisThread();
-      EXPECT_TRUE(CPU_EQUAL(&now, &all)) << nOther;
-    }
-    AvoidCore(nCore);
-    const cpu_set_t now = CoresOfThisThread();
-    if (CPU_COUNT(&all) < 2) {
-      EXPECT_TRUE(CPU_EQUAL(&now, &all)); // its only core
-    } else {
-      EXPECT_FALSE(CPU_ISSET(nCore, &now));
-      EXPECT_EQ(CPU_COUNT(&now), CPU_COUNT(&all) - 1);
-    }
-  }).join();
-  // The starter keeps its cores.
+  // Nothing to leave out, or a core the thread does not use: no change.
+  int nUnused = 0;
+  while (nUnused < CPU_SETSIZE && CPU_ISSET(nUnused, &all))
+    ++nUnused;
+  cpu_set_t without;
+  for (const int nOther : {-1, nUnused, CPU_SETSIZE})
+    EXPECT_FALSE(CoresWithout(nOther, &without)) << nOther;
+  if (CPU_COUNT(&all) < 2) {
+    EXPECT_FALSE(CoresWithout(nCore, &without)); // its only core
+  } else {
+    ASSERT_TRUE(CoresWithout(nCore, &without));
+    EXPECT_FALSE(CPU_ISSET(nCore, &without));
+    EXPECT_EQ(CPU_COUNT(&without), CPU_COUNT(&all) - 1);
+  }
+  // The thread keeps its cores.
   const cpu_set_t after = CoresOfThisThread();
   EXPECT_TRUE(CPU_EQUAL(&after, &all));
 }

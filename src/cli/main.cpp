@@ -23,16 +23,8 @@
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
 #include "platform/crt.h"
+#include "platform/sanitizer.h"
 #include "view/summary.h"
-
-// An address-sanitized build checks for leaks as it exits.
-#if defined(__SANITIZE_ADDRESS__)
-#define WYN_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WYN_LEAK_CHECKED 1
-#endif
-#endif
 
 namespace {
 
@@ -157,7 +149,7 @@ void SayUnknownCommand(const CLI::App& app, const std::string& word) {
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
-#ifdef WYN_LEAK_CHECKED
+#ifdef WYN_ADDRESS_SANITIZED // whose leak check runs at exit
   std::exit(nCode);
 #else
   _exit(nCode);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/sanitizer.h"
+
 namespace wyn {
 
 void* LoadModuleEntry(const std::string& strName, const std::string& strFromProgram,
@@ -22,7 +24,7 @@ void* LoadModuleEntry(const std::string& strName, const std::string& strFromProg
       path = (folder / strFromProgram).lexically_normal();
   }
   int nMode = RTLD_NOW | RTLD_LOCAL;
-#if defined(WYN_INDIRECT_EXTERN_ACCESS) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(WYN_INDIRECT_EXTERN_ACCESS) && !defined(WYN_ADDRESS_SANITIZED) && !defined(__SANITIZE_THREAD__)
   if (binding == ModuleBinding::ownFirst)
     nMode |= RTLD_DEEPBIND;
 #else

@@ -44,16 +44,6 @@ inline bool CoresWithout(int nCore, cpu_set_t* pCores) {
   return true;
 }
 
-// Keeps the calling thread off core nCore, when the process may run on
-// another: nothing changes when nCore is -1, is not among the cores the
-// thread may use, or is the only one.
-inline void AvoidCore(int nCore) {
-  cpu_set_t cores;
-  // A refusal (a policy that fixes the thread's cores) leaves it as it was.
-  if (CoresWithout(nCore, &cores))
-    (void)sched_setaffinity(0, sizeof cores, &cores);
-}
-
 // Starts a thread that runs fn and ends, on the calling thread's cores but
 // its current one (when it has another) from its first moment; returns its
 // handle, good while it runs. Throws std::system_error when no thread can
