@@ -104,44 +104,64 @@ EOF
 sed -e 's/^set terminal pdfcairo size 29.7cm,21cm/set terminal pngcairo size 1754,1240/' \
   -e "s|peer-month.pdf|peer-month.png|" "$work/month.gp" >"$work/month-png.gp"
 
-ours_list="'$cli' --settings '$work/billing.ini' render '$work/Jul13.mbf' --report connections -o '$work/ours-list.pdf'"
-cups_list="cupsfilter -i text/plain -m application/pdf '$work/rows.txt' >'$work/cups-list.pdf' 2>/dev/null"
-peer_list="enscript -q -B -L 50 -f Courier10 -o - '$work/rows.txt' | ps2pdf - '$work/peer-list.pdf'"
-ours_month="'$cli' --settings '$work/billing.ini' render '$work/Dec13.mbf' --report month -o '$work/ours-month.pdf'"
-peer_month="gnuplot '$work/month.gp'"
-ours_png="'$cli' --settings '$work/billing.ini' render '$work/Dec13.mbf' --report month --dpi 150 -o '$work/ours-month.png'"
-peer_png="gnuplot '$work/month-png.gp'"
-
-# Check that every command works and makes what is compared.
-cmds=("$ours_list" "$cups_list" "$peer_list" "$ours_month" "$peer_month" "$ours_png" "$peer_png")
-for cmd in "${cmds[@]}"; do
-  bash -c "$cmd" >/dev/null
-done
-pages() { python3 -c 'import re,sys; d=open(sys.argv[1],"rb").read(); print(len(re.findall(rb"/Type\s*/Page[^s]", d)))' "$1"; }
-echo "connections list: wynprint-cli $(pages "$work/ours-list.pdf") pages, cupsfilter $(pages "$work/cups-list.pdf") pages, enscript + ps2pdf $(pages "$work/peer-list.pdf") pages"
-
-# Median seconds of each command, in order.
-python3 - "$runs" "${cmds[@]}" >"$work/medians" <<'EOF'
+# Median seconds of each command, in order. Each is started straight from
+# the timer, with no shell in between whose own start would count in both
+# times; the pipe of enscript into ps2pdf is set up by the timer too. The
+# first run of each checks that it works and makes what is compared.
+python3 - "$runs" "$cli" "$work" >"$work/medians" <<'EOF'
 import statistics, subprocess, sys, time
-runs, cmds = int(sys.argv[1]), sys.argv[2:]
+runs, cli, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+settings = ['--settings', f'{work}/billing.ini']
+# Each command: its stages, piped one into the next, and where the last
+# one's output goes.
+cmds = [
+    ([[cli, *settings, 'render', f'{work}/Jul13.mbf', '--report', 'connections', '-o', f'{work}/ours-list.pdf']], None),
+    ([['cupsfilter', '-i', 'text/plain', '-m', 'application/pdf', f'{work}/rows.txt']], f'{work}/cups-list.pdf'),
+    ([['enscript', '-q', '-B', '-L', '50', '-f', 'Courier10', '-o', '-', f'{work}/rows.txt'],
+      ['ps2pdf', '-', f'{work}/peer-list.pdf']], None),
+    ([[cli, *settings, 'render', f'{work}/Dec13.mbf', '--report', 'month', '-o', f'{work}/ours-month.pdf']], None),
+    ([['gnuplot', f'{work}/month.gp']], None),
+    ([[cli, *settings, 'render', f'{work}/Dec13.mbf', '--report', 'month', '--dpi', '150', '-o', f'{work}/ours-month.png']], None),
+    ([['gnuplot', f'{work}/month-png.gp']], None),
+]
+
+def run(stages, output):
+    sink = open(output, 'wb') if output else subprocess.DEVNULL
+    procs, source = [], None
+    for k, argv in enumerate(stages):
+        last = k == len(stages) - 1
+        # cupsfilter tells of each filter it runs on standard error
+        quiet = subprocess.DEVNULL if argv[0] == 'cupsfilter' else None
+        procs.append(subprocess.Popen(argv, stdin=source, stdout=sink if last else subprocess.PIPE, stderr=quiet))
+        if source is not None:
+            source.close()
+        source = procs[-1].stdout
+    codes = [p.wait() for p in procs]
+    if output:
+        sink.close()
+    return codes
+
+for stages, output in cmds:  # check and warm-up
+    if any(run(stages, output)):
+        sys.exit(f'bench/peers.sh: {" | ".join(s[0] for s in stages)} failed')
 times = [[] for _ in cmds]
-for cmd in cmds:  # warm-up
-    subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL)
 for _ in range(runs):
-    for k, cmd in enumerate(cmds):
+    for k, (stages, output) in enumerate(cmds):
         time.sleep(0.3)
         start = time.perf_counter()
-        subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL)
+        run(stages, output)
         times[k].append(time.perf_counter() - start)
 for t in times:
     print(f"{statistics.median(t):.4f}")
 EOF
+pages() { python3 -c 'import re,sys; d=open(sys.argv[1],"rb").read(); print(len(re.findall(rb"/Type\s*/Page[^s]", d)))' "$1"; }
+echo "connections list: wynprint-cli $(pages "$work/ours-list.pdf") pages, cupsfilter $(pages "$work/cups-list.pdf") pages, enscript + ps2pdf $(pages "$work/peer-list.pdf") pages"
 mapfile -t med <"$work/medians"
 awk -v n="$runs" -v a="${med[0]}" -v c="${med[1]}" -v e="${med[2]}" -v m="${med[3]}" -v g="${med[4]}" \
   -v p="${med[5]}" -v q="${med[6]}" 'BEGIN {
   printf "median of %d alternating runs (ratio = wynprint-cli / peer):\n", n
-  printf "  100-page connections list to PDF: wynprint-cli %.3f s, cupsfilter %.3f s: ratio %.2f\n", a, c, a / c
-  printf "                                    enscript + ps2pdf %.3f s: ratio %.2f\n", e, a / e
-  printf "  month graph to PDF:               wynprint-cli %.3f s, gnuplot pdfcairo %.3f s: ratio %.2f\n", m, g, m / g
-  printf "  month graph to PNG at 150 dpi:    wynprint-cli %.3f s, gnuplot pngcairo %.3f s: ratio %.2f\n", p, q, p / q
+  printf "  100-page connections list to PDF: wynprint-cli %.1f ms, cupsfilter %.1f ms: ratio %.2f\n", a * 1000, c * 1000, a / c
+  printf "                                    enscript + ps2pdf %.1f ms: ratio %.2f\n", e * 1000, a / e
+  printf "  month graph to PDF:               wynprint-cli %.1f ms, gnuplot pdfcairo %.1f ms: ratio %.2f\n", m * 1000, g * 1000, m / g
+  printf "  month graph to PNG at 150 dpi:    wynprint-cli %.1f ms, gnuplot pngcairo %.1f ms: ratio %.2f\n", p * 1000, q * 1000, p / q
 }'

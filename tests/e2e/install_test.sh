@@ -43,6 +43,12 @@ check "installed wynprint-cli attaches the bill with its PDF part" bash -c \
   "cd '$E2E_TMP' && pdfdetach -list month.pdf | grep -q 'Jul13.json'"
 check "installed wynprint-cli does not load qpdf at start" bash -c \
   "! readelf -d '$prefix/bin/wynprint-cli' | grep -q 'libqpdf'"
+# With cairo's static library, the X11 and xcb libraries stay out of it.
+if grep -q '^WYN_STATIC_CAIRO:BOOL=ON' "$BUILD/CMakeCache.txt" &&
+  grep -q '^WYN_CAIRO_STATIC_LIBRARY:FILEPATH=/' "$BUILD/CMakeCache.txt"; then
+  check "installed wynprint-cli loads no X11 or xcb library" bash -c \
+    "! ldd '$prefix/bin/wynprint-cli' | grep -qE 'libX11|libxcb|libcairo'"
+fi
 check "programs are executable" test -x "$prefix/bin/wynprint" -a -x "$prefix/bin/wynprint-cli"
 check "desktop entry opens bills" grep -qx 'MimeType=application/x-zanbil;' \
   "$prefix/share/applications/wynprint.desktop"
