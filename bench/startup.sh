@@ -47,37 +47,46 @@ chmod 700 "$XDG_RUNTIME_DIR"
 printf '[File]\nPath=%s/examples/\n[ZANIP]\nEnable=1\n' "$PWD" >"$HOME/.config/ZAN/billing.ini"
 bill="$PWD/examples/Jul13.mbf"
 
-# first_paint_ms PROGRAM ARGS...: milliseconds from just before the start of
-# the process to the first paint it reports.
-first_paint_ms() {
-  local start line
-  start=$(date +%s%N)
-  line=$(WYN_TRACE_STARTUP=1 timeout 20 "$@" 2>&1 >/dev/null | grep -m1 'first paint' || true)
-  [ -n "$line" ] || { echo "no first paint from $1" >&2; exit 1; }
-  local painted
-  painted=$(awk '{print $4}' <<<"$line")
-  echo $(( (painted - start) / 1000 ))
-}
+# Each program is started straight from the timer, with no shell or timeout
+# wrapper in between whose own start would count in both times: the time
+# is from just before the process starts to the first paint it reports.
+# One warm-up of each first: the first start after a build pays for the
+# disk cache. Each start waits 0.3 s after the previous program's end:
+# right after a window closes the X server is still cleaning up, which
+# slows whichever program starts next.
+python3 - "$runs" "$app" "$bill" -- "$minimal" <<'EOF'
+import os, statistics, subprocess, sys, time
+runs = int(sys.argv[1])
+cut = sys.argv.index('--')
+app, minimal = sys.argv[2:cut], sys.argv[cut + 1:]
+env = dict(os.environ, WYN_TRACE_STARTUP='1')
 
-median() { sort -n | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.1f", m/1000}'; }
+def first_paint_ms(argv):
+    start = time.time_ns()
+    with subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True) as proc:
+        painted = None
+        for line in proc.stderr:
+            if painted is None and 'first paint' in line:
+                painted = int(line.split()[3])
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+    if painted is None:
+        sys.exit(f'bench/startup.sh: no first paint from {argv[0]}')
+    return (painted - start) / 1e6
 
-# One warm-up of each: the first start after a build pays for the disk cache.
-first_paint_ms "$app" "$bill" >/dev/null
-first_paint_ms "$minimal" >/dev/null
-: >"$work/app.us"
-: >"$work/minimal.us"
-# Each start waits 0.3 s after the previous program's end: right after a
-# window closes the X server is still cleaning up, which slows whichever
-# program starts next.
-for _ in $(seq "$runs"); do
-  sleep 0.3
-  first_paint_ms "$app" "$bill" >>"$work/app.us"
-  sleep 0.3
-  first_paint_ms "$minimal" >>"$work/minimal.us"
-done
-app_ms=$(median <"$work/app.us")
-minimal_ms=$(median <"$work/minimal.us")
-echo "runs:                      $runs each, in turn, under Xvfb $DISPLAY"
-echo "wynprint first summary:    $app_ms ms (median)"
-echo "minimal window first paint: $minimal_ms ms (median)"
-awk -v a="$app_ms" -v m="$minimal_ms" 'BEGIN {printf "ratio:                     %.2f (aim: within 1.20)\n", a / m}'
+first_paint_ms(app)
+first_paint_ms(minimal)
+times = {'app': [], 'minimal': []}
+for _ in range(runs):
+    time.sleep(0.3)
+    times['app'].append(first_paint_ms(app))
+    time.sleep(0.3)
+    times['minimal'].append(first_paint_ms(minimal))
+a, m = statistics.median(times['app']), statistics.median(times['minimal'])
+print(f'runs:                       {runs} each, in turn, under Xvfb {os.environ["DISPLAY"]}')
+print(f'wynprint first summary:     {a:.1f} ms (median)')
+print(f'minimal window first paint: {m:.1f} ms (median)')
+print(f'ratio:                      {a / m:.2f} (aim: within 1.20)')
+EOF
