@@ -55,7 +55,7 @@ bill="$PWD/examples/Jul13.mbf"
 # right after a window closes the X server is still cleaning up, which
 # slows whichever program starts next.
 python3 - "$runs" "$app" "$bill" -- "$minimal" <<'EOF'
-import os, statistics, subprocess, sys, time
+import os, statistics, subprocess, sys, threading, time
 runs = int(sys.argv[1])
 cut = sys.argv.index('--')
 app, minimal = sys.argv[2:cut], sys.argv[cut + 1:]
@@ -64,14 +64,15 @@ env = dict(os.environ, WYN_TRACE_STARTUP='1')
 def first_paint_ms(argv):
     start = time.time_ns()
     with subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True) as proc:
+        # A program that never quits is ended after 20 s.
+        watchdog = threading.Timer(20, proc.kill)
+        watchdog.start()
         painted = None
         for line in proc.stderr:
             if painted is None and 'first paint' in line:
                 painted = int(line.split()[3])
-        try:
-            proc.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        proc.wait()
+        watchdog.cancel()
     if painted is None:
         sys.exit(f'bench/startup.sh: no first paint from {argv[0]}')
     return (painted - start) / 1e6
