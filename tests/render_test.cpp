@@ -299,9 +299,10 @@ TEST_F(RenderTest, BatchOutputMustBeAFolder) {
 }
 
 TEST_F(RenderTest, WithoutItsModulesOnlyWhatNeedsThemFails) {
-  // A copy of the program without its modules beside it or in a library
-  // folder: a PNG page and a PDF without the bill need neither; an SVG
-  // drawing and a PDF carrying the bill say which part is missing.
+  // A copy of the program without its Qt module and PDF helper beside it
+  // or in a library folder: a PNG page and a PDF without the bill need
+  // neither; an SVG drawing and a PDF carrying the bill say which part is
+  // missing.
   const std::string cli = Out("bin/wynprint-cli");
   std::filesystem::create_directories(Out("bin"));
   std::filesystem::copy_file(WYN_CLI, cli);
@@ -321,7 +322,7 @@ TEST_F(RenderTest, WithoutItsModulesOnlyWhatNeedsThemFails) {
     const char* said;
   } failing[] = {
       {"m.svg", "wynprint-cli: the Qt part of wynprint-cli cannot be loaded: "},
-      {"a.pdf", "wynprint-cli: the PDF part of wynprint-cli cannot be loaded: "},
+      {"a.pdf", "wynprint-cli: the PDF part of wynprint-cli cannot be started: "},
   };
   for (const auto& f : failing) {
     const auto r = run(f.out);
@@ -329,6 +330,37 @@ TEST_F(RenderTest, WithoutItsModulesOnlyWhatNeedsThemFails) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(Out(f.out))) << f.out;
+  }
+}
+
+TEST_F(RenderTest, APdfHelperThatFailsLeavesNoFile) {
+  // Stand-ins for the PDF helper beside a copy of the program: one that
+  // ends at once, one that answers with what is not an answer, one that
+  // says it failed. The PDF is not written and the render fails; nothing
+  // hangs and the program is not killed by the helper's end.
+  const struct {
+    const char* name;
+    const char* script;
+    const char* said;
+  } helpers[] = {
+      {"ends", "exit 0", "the PDF part"},
+      {"garbles", "exec 3<&0; cat <&3 >/dev/null 2>&1 & printf 'Not a PDF at all' >&3", "not one"},
+      {"fails", "exec 3<&0; cat <&3 >/dev/null 2>&1 & printf 'n\\011\\0\\0\\0\\0\\0\\0\\0no memory' >&3", "no memory"},
+  };
+  for (const auto& h : helpers) {
+    SCOPED_TRACE(h.name);
+    const std::string bin = Out(std::string("bin-") + h.name);
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(WYN_CLI, bin + "/wynprint-cli");
+    test::WriteFile(bin + "/wynprint-cli-pdf", std::string("#!/bin/sh\n") + h.script + "\n");
+    std::filesystem::permissions(bin + "/wynprint-cli-pdf", std::filesystem::perms::owner_all);
+    const std::string out = Out(std::string(h.name) + ".pdf");
+    const auto r = RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(bin + "/wynprint-cli") +
+                              " --settings examples/billing.ini render examples/Jul13.mbf --report month -o " +
+                              ShellQuote(out));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(h.said), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
   }
 }
 

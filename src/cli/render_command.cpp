@@ -29,7 +29,7 @@
 #include "view/wynprint_view.h"
 
 #ifdef WYN_HAVE_QT
-#include "cli/pdf_module.h"
+#include "cli/pdf_helper.h"
 #include "cli/qt_module.h"
 #include "draw/cairo/cairo_file_target.h"
 #endif
@@ -314,11 +314,11 @@ int RunRender(const RenderOptions& options) {
   PageFormat format = PageFormat::pdf;
   const bool bKnownFormat = PageFormatFromPath(
       "." + (IsFolderOutput(options) ? options.strFormat : RenderFormatOfPath(options.strOutPath)), &format);
-  // PDF files that carry their bill: the module that attaches it loads from
-  // now, on the other core, while the output is checked, the bill loads and
-  // its pages are drawn.
+  // PDF files that carry their bill: the helper that attaches it starts
+  // now and loads on the other core while the output is checked, the bill
+  // loads and its pages are drawn.
   if (bKnownFormat && format == PageFormat::pdf && options.bAttachment)
-    UsePdfModule(true);
+    UsePdfHelper(true);
 #endif
   if (!PrepareOutput(options))
     return kExitFailure;
@@ -356,7 +356,7 @@ int RunRender(const RenderOptions& options) {
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
       if (options.bAttachment && !json.valid() && RenderFormatOfPath(output.strPath) == "pdf") {
 #ifdef WYN_HAVE_QT
-        UsePdfModule();
+        UsePdfHelper();
 #endif
         const CWynPrintDoc* pOpened = pDoc.get();
         jsonJob = StartThreadJob([strBill, pOpened] {

@@ -6,13 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/sanitizer.h"
-
 namespace wyn {
 
 void* LoadModuleEntry(const std::string& strName, const std::string& strFromProgram,
-                      const char* szEntry, std::string* pError, const std::string& strPath,
-                      ModuleBinding binding) {
+                      const char* szEntry, std::string* pError, const std::string& strPath) {
   namespace fs = std::filesystem;
   fs::path path = strPath;
   if (path.empty()) {
@@ -23,14 +20,7 @@ void* LoadModuleEntry(const std::string& strName, const std::string& strFromProg
     if (!fs::exists(path, ec))
       path = (folder / strFromProgram).lexically_normal();
   }
-  int nMode = RTLD_NOW | RTLD_LOCAL;
-#if defined(WYN_INDIRECT_EXTERN_ACCESS) && !defined(WYN_ADDRESS_SANITIZED) && !defined(__SANITIZE_THREAD__)
-  if (binding == ModuleBinding::ownFirst)
-    nMode |= RTLD_DEEPBIND;
-#else
-  (void)binding;
-#endif
-  void* pHandle = dlopen(path.c_str(), nMode);
+  void* pHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!pHandle) {
     *pError = dlerror();
     return nullptr;

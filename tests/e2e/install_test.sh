@@ -19,7 +19,7 @@ for file in bin/wynprint bin/wynprint-cli share/applications/wynprint.desktop \
   share/mime/packages/wynprint.xml share/icons/hicolor/48x48/apps/wynprint.png \
   share/icons/hicolor/256x256/apps/wynprint.png share/icons/hicolor/scalable/apps/wynprint.svg \
   share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz lib/wynprint/modules/wynprint-cli-qt.so \
-  lib/wynprint/modules/wynprint-cli-pdf.so lib/wynprint/modules/wynprint-print.so \
+  lib/wynprint/modules/wynprint-cli-pdf lib/wynprint/modules/wynprint-print.so \
   share/doc/wynprint/copyright share/doc/wynprint/changelog.gz; do
   check "installed $file" test -s "$prefix/$file"
 done
@@ -38,8 +38,8 @@ check "installed wynprint-cli draws an SVG page with its Qt part" bash -c \
 check "installed wynprint-cli draws a PDF without Qt" bash -c \
   "cd '$src' && '$prefix/bin/wynprint-cli' --settings examples/billing.ini render examples/Jul13.mbf \
    --report month -o '$E2E_TMP/month.pdf' >/dev/null && pdfinfo '$E2E_TMP/month.pdf' | grep -q 'Pages: *1'"
-# The bill is attached with the PDF part, which only such a render loads.
-check "installed wynprint-cli attaches the bill with its PDF part" bash -c \
+# The bill is attached by the PDF helper, which only such a render starts.
+check "installed wynprint-cli attaches the bill with its PDF helper" bash -c \
   "cd '$E2E_TMP' && pdfdetach -list month.pdf | grep -q 'Jul13.json'"
 check "installed wynprint-cli does not load qpdf at start" bash -c \
   "! readelf -d '$prefix/bin/wynprint-cli' | grep -q 'libqpdf'"
@@ -78,14 +78,15 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     listing=$(dpkg-deb -c "$deb")
     for file in usr/bin/wynprint usr/bin/wynprint-cli usr/share/applications/wynprint.desktop \
       usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz \
-      usr/lib/wynprint/modules/wynprint-cli-qt.so usr/lib/wynprint/modules/wynprint-cli-pdf.so \
+      usr/lib/wynprint/modules/wynprint-cli-qt.so usr/lib/wynprint/modules/wynprint-cli-pdf \
       usr/lib/wynprint/modules/wynprint-print.so; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done
     check "package depends on Qt and CUPS" bash -c \
       "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q libcups2"
-    check "package depends on qpdf, which its PDF module takes" bash -c \
-      "dpkg-deb -f '$deb' Depends | grep -q libqpdf"
+    # qpdf's own library, or the ones it calls where it is built in.
+    check "package depends on what its PDF helper takes" bash -c \
+      "dpkg-deb -f '$deb' Depends | grep -qE 'libqpdf|libgnutls30'"
     for file in usr/share/doc/wynprint/copyright usr/share/doc/wynprint/changelog.gz; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done

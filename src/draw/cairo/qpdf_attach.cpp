@@ -103,5 +103,3 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
 }
 
 } // namespace wyn
-
-extern "C" wyn::PdfAttachFn WynPdfAttacher() { return &wyn::AttachFileToPdfWithQpdf; }

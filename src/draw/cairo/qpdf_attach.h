@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Adding a file to a PDF with qpdf. qpdf and the libraries it brings take
 // longer to load than a month's graph takes to draw, so the command-line
-// tool loads this part only when a PDF it writes carries a file
-// (wynprint-cli-pdf.so, whose entry point is WynPdfAttacher).
+// tool runs this part in a helper process, started only when a PDF it
+// writes carries a file (wynprint-cli-pdf).
 #pragma once
 
 #include <string>
@@ -16,6 +16,3 @@ void AttachFileToPdfWithQpdf(std::string& pdf, const PdfSecondPart& second, cons
                              const std::string& bytes, const std::string& type, const std::string& deflated);
 
 } // namespace wyn
-
-// The module's one entry point: AttachFileToPdfWithQpdf.
-extern "C" wyn::PdfAttachFn WynPdfAttacher();
