@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "cli/pdf_helper.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <mutex>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "cli/pdf_helper_protocol.h"
 #include "draw/cairo/cairo_file_target.h"
+#include "platform/module.h"
 #include "platform/thread.h"
 
 extern char** environ;
@@ -22,19 +22,6 @@ extern char** environ;
 namespace wyn {
 
 namespace {
-
-// The helper is beside the program in a build, else in the package's
-// library folder.
-std::filesystem::path FindHelper() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  const fs::path folder = ec ? fs::path(".") : program.parent_path();
-  fs::path path = folder / WYN_PDF_HELPER_NAME;
-  if (!fs::exists(path, ec))
-    path = (folder / WYN_PDF_HELPER_FROM_BIN).lexically_normal();
-  return path;
-}
 
 // Our end of the socket to the helper, which ends when it is closed: at
 // the program's end.
@@ -50,18 +37,20 @@ void AttachWithHelper(std::string& pdf, const PdfSecondPart& second, const std::
 }
 
 PdfAttachFn StartHelper() {
-  const std::filesystem::path path = FindHelper();
+  // Beside the program in a build, else in the package's library folder.
+  const std::string program = ProgramPartPath(WYN_PDF_HELPER_NAME, WYN_PDF_HELPER_FROM_BIN);
   int sockets[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
     std::cerr << "wynprint-cli: the PDF part of wynprint-cli cannot be started: " << std::strerror(errno) << "\n";
     return nullptr;
   }
-  // The helper's standard input is its end of the socket; its standard
-  // output and error are the program's.
+  // The helper's standard input is its end of the socket. It prints
+  // nothing, and its standard output is not the program's: a pipe from the
+  // program ends with the program, not with the helper.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sockets[1], 0);
-  const std::string program = path.string();
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = 0;
   const int nError = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);

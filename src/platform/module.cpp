@@ -8,18 +8,20 @@
 
 namespace wyn {
 
+std::string ProgramPartPath(const std::string& strName, const std::string& strFromProgram) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path folder = ec ? fs::path(".") : program.parent_path();
+  const fs::path path = folder / strName;
+  if (fs::exists(path, ec))
+    return path.string();
+  return (folder / strFromProgram).lexically_normal().string();
+}
+
 void* LoadModuleEntry(const std::string& strName, const std::string& strFromProgram,
                       const char* szEntry, std::string* pError, const std::string& strPath) {
-  namespace fs = std::filesystem;
-  fs::path path = strPath;
-  if (path.empty()) {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path folder = ec ? fs::path(".") : program.parent_path();
-    path = folder / strName;
-    if (!fs::exists(path, ec))
-      path = (folder / strFromProgram).lexically_normal();
-  }
+  const std::string path = strPath.empty() ? ProgramPartPath(strName, strFromProgram) : strPath;
   void* pHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!pHandle) {
     *pError = dlerror();
@@ -27,7 +29,7 @@ void* LoadModuleEntry(const std::string& strName, const std::string& strFromProg
   }
   void* pEntry = dlsym(pHandle, szEntry);
   if (!pEntry)
-    *pError = path.string() + " has no " + szEntry;
+    *pError = path + " has no " + szEntry;
   return pEntry;
 }
 
