@@ -7,14 +7,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <latch>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
-
-#include "platform/spare_threads.h"
 
 namespace wyn {
 namespace {
@@ -49,94 +44,51 @@ TEST(CoresWithout, LeavesOutACoreOnlyWhenTheThreadHasAnother) {
   EXPECT_TRUE(CPU_EQUAL(&after, &all));
 }
 
-size_t ThreadsOfThisProcess() {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator()));
-}
-
-// Both ways of starting a job: on a new thread, and on a spare one when one
-// waits.
-template <class Fn>
-auto StartJob(bool bSpare, Fn fn) {
-  return bSpare ? StartThreadJob(std::move(fn)) : StartNewThreadJob(std::move(fn));
-}
-
 TEST(ThreadJob, GivesTheResultOrExceptionAndItsEndWaitsForTheWork) {
-  KeepSpareThreads(1);
-  for (const bool bSpare : {false, true}) {
-    SCOPED_TRACE(bSpare ? "spare" : "new");
-    EXPECT_EQ(StartJob(bSpare, [] { return std::string("done"); }).Get(), "done");
-    const auto failed = StartJob(bSpare, []() -> int { throw std::runtime_error("failed"); });
-    EXPECT_THROW(failed.Get(), std::runtime_error);
+  EXPECT_EQ(StartNewThreadJob([] { return std::string("done"); }).Get(), "done");
+  const auto failed = StartNewThreadJob([]() -> int { throw std::runtime_error("failed"); });
+  EXPECT_THROW(failed.Get(), std::runtime_error);
 
-    // What the work holds goes before its result is given; the job's end
-    // waits for the work.
-    std::atomic<bool> bHeld{true};
-    std::atomic<bool> bEnded{false};
-    struct Holder {
-      std::atomic<bool>* pHeld;
-      ~Holder() { *pHeld = false; }
-    };
-    {
-      auto job = StartJob(bSpare, [holder = std::make_shared<Holder>(Holder{&bHeld}), &bEnded] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        bEnded = true;
-        return 1;
-      });
-      EXPECT_EQ(job.Get(), 1);
-      EXPECT_FALSE(bHeld);
-    }
-    std::atomic<bool> bLate{false};
-    {
-      auto job = StartJob(bSpare, [&bLate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        bLate = true;
-      });
-    }
-    EXPECT_TRUE(bLate);
+  // What the work holds goes before its result is given; the job's end
+  // waits for the work.
+  std::atomic<bool> bHeld{true};
+  std::atomic<bool> bEnded{false};
+  struct Holder {
+    std::atomic<bool>* pHeld;
+    ~Holder() { *pHeld = false; }
+  };
+  {
+    auto job = StartNewThreadJob([holder = std::make_shared<Holder>(Holder{&bHeld}), &bEnded] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      bEnded = true;
+      return 1;
+    });
+    EXPECT_EQ(job.Get(), 1);
+    EXPECT_FALSE(bHeld);
   }
-}
-
-TEST(SpareThreads, TakeWorkWithoutAThreadBeingStarted) {
-  KeepSpareThreads(2);
-  const size_t nBefore = ThreadsOfThisProcess();
-  std::latch release(1);
-  std::vector<CThreadJob<void>> jobs;
-  for (int n = 0; n < 2; ++n)
-    jobs.push_back(StartThreadJob([&release] { release.wait(); }));
-  EXPECT_EQ(ThreadsOfThisProcess(), nBefore);
-  // Both are busy: the next job has a thread of its own.
-  jobs.push_back(StartThreadJob([&release] { release.wait(); }));
-  EXPECT_EQ(ThreadsOfThisProcess(), nBefore + 1);
-  release.count_down();
-  jobs.clear();
+  std::atomic<bool> bLate{false};
+  {
+    auto job = StartNewThreadJob([&bLate] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      bLate = true;
+    });
+  }
+  EXPECT_TRUE(bLate);
 }
 
 TEST(ThreadJob, RunsOffTheStartersCoreFromItsStart) {
   const cpu_set_t all = CoresOfThisThread();
   if (CPU_COUNT(&all) < 2)
     GTEST_SKIP() << "one core";
-  KeepSpareThreads(1);
   // The starter may be moved between reading its core and starting the
-  // job, so a few tries are allowed; a spare thread is moved off whichever
-  // core its starter is on each time.
-  for (const bool bSpare : {true, false}) {
-    bool bOff = false;
-    for (int nTry = 0; nTry < 50 && !bOff; ++nTry) {
-      // The spare thread ends a job on every core, and waits for the next
-      // (its result comes just before it is back).
-      if (bSpare) {
-        StartJob(bSpare, [&all] { sched_setaffinity(0, sizeof all, &all); }).Wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      const size_t nThreads = ThreadsOfThisProcess();
-      const int nStarter = CurrentCore();
-      const cpu_set_t seen = StartJob(bSpare, [] { return CoresOfThisThread(); }).Get();
-      bOff = !CPU_ISSET(nStarter, &seen) && CPU_COUNT(&seen) == CPU_COUNT(&all) - 1 &&
-             (!bSpare || ThreadsOfThisProcess() == nThreads);
-    }
-    EXPECT_TRUE(bOff) << (bSpare ? "spare" : "new");
+  // job, so a few tries are allowed.
+  bool bOff = false;
+  for (int nTry = 0; nTry < 50 && !bOff; ++nTry) {
+    const int nStarter = CurrentCore();
+    const cpu_set_t seen = StartNewThreadJob([] { return CoresOfThisThread(); }).Get();
+    bOff = !CPU_ISSET(nStarter, &seen) && CPU_COUNT(&seen) == CPU_COUNT(&all) - 1;
   }
+  EXPECT_TRUE(bOff);
 }
 
 } // namespace

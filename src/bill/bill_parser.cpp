@@ -17,7 +17,6 @@
 #include "bill/time_set.h"
 #include "platform/crt.h"
 #include "platform/file.h"
-#include "platform/spare_threads.h"
 #include "platform/thread.h"
 
 #ifdef __SSE2__
@@ -631,7 +630,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   for (size_t n = 1; n < parts.size(); ++n) {
     try {
       // Beside this thread, which reads the first part meanwhile.
-      workers.jobs.push_back(StartThreadJob([&readPart, n] { readPart(n); }));
+      workers.jobs.push_back(StartNewThreadJob([&readPart, n] { readPart(n); }));
     } catch (const std::system_error&) {
       break; // no thread to be had: the rest are read here, after the first
     }

@@ -15,7 +15,6 @@
 #include "cli/pdf_helper_protocol.h"
 #include "draw/cairo/cairo_file_target.h"
 #include "platform/module.h"
-#include "platform/thread.h"
 
 extern char** environ;
 
@@ -73,21 +72,14 @@ void UsePdfHelper(bool bStartNow) {
   // from now. Starting it holds the caller only until the helper's program
   // is in place (about as long as starting a thread); the helper loads its
   // libraries on its own.
-  static CThreadJob<PdfAttachFn> starting;
-  static const auto start = [] {
-    if (!starting.Valid())
-      starting = RunJobHere(StartHelper);
+  static const auto started = [] {
+    static const PdfAttachFn fnAttach = StartHelper();
+    return fnAttach;
   };
-  static const bool bRegistered = (SetPdfAttacherSource(
-                                        [] {
-                                          start();
-                                          return starting.Get();
-                                        },
-                                        [] { start(); }),
-                                    true);
+  static const bool bRegistered = (SetPdfAttacherSource(started, [] { started(); }), true);
   (void)bRegistered;
   if (bStartNow)
-    start();
+    started();
 }
 
 } // namespace wyn

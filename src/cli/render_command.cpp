@@ -22,7 +22,6 @@
 #include "platform/cp1252.h"
 #include "platform/crt.h"
 #include "platform/file.h"
-#include "platform/spare_threads.h"
 #include "platform/thread.h"
 #include "view/print_loop.h"
 #include "view/report_kinds.h"
@@ -359,7 +358,7 @@ int RunRender(const RenderOptions& options) {
         UsePdfHelper();
 #endif
         const CWynPrintDoc* pOpened = pDoc.get();
-        jsonJob = StartThreadJob([strBill, pOpened] {
+        jsonJob = StartNewThreadJob([strBill, pOpened] {
           return BillJsonText(strBill, pOpened->GetOpenResult(), *pOpened->m_pBill);
         });
         json = jsonJob.Share();

@@ -10,7 +10,7 @@
 // the core. A helper that does its work beside its starter therefore keeps
 // off the starter's core from its start.
 //
-// Defined here, so that a module of the program uses them without linking
+// Defined here, so that wynprint-cli's PDF helper uses them without linking
 // the core.
 #pragma once
 

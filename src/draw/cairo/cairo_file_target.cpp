@@ -23,7 +23,6 @@
 #include <zlib.h>
 
 #include "draw/cairo/cairo_dc.h"
-#include "platform/spare_threads.h"
 #include "platform/thread.h"
 
 namespace wyn {
@@ -201,7 +200,7 @@ public:
     m_strTitle = std::move(title);
     m_strDate = std::move(date);
     if (bThread)
-      m_thread = StartThreadJob([this] { Run(); });
+      m_thread = StartNewThreadJob([this] { Run(); });
   }
   // Writes a page, or hands it to the thread; then waits while several
   // pages are still queued, which bounds what the queue holds.
@@ -487,7 +486,7 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
       return std::make_pair(std::move(bytes), std::move(deflated));
     };
     try {
-      d.attachment = StartThreadJob(make);
+      d.attachment = StartNewThreadJob(make);
     } catch (const std::system_error&) {
       d.attachment = RunJobHere(make); // no thread to be had
     }
