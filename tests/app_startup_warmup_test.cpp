@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The start-up helper: it ends whether or not the toolkit's part is asked
-// for, and leaves the fonts as the window's thread would find them anyway.
+// The start-up helper: Join gives the font configuration's part without
+// waiting for the last job, the end waits for everything, and the helper's
+// use of the toolkit before the QApplication exists leaves the program's
+// thread the toolkit's main thread.
 #include "app/startup_warmup.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
-#include <QApplication>
-#include <QFontMetricsF>
+#include <QCoreApplication>
+#include <QObject>
+#include <QString>
+#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include "app_test_util.h"
-#include "draw/qt/qt_dc.h"
 
 namespace wyn {
 namespace {
@@ -24,17 +28,6 @@ using namespace std::chrono_literals;
 template <typename F> bool EndsWithin(std::chrono::seconds limit, F f) {
   auto done = std::async(std::launch::async, f);
   return done.wait_for(limit) == std::future_status::ready;
-}
-
-TEST(StartupWarmUpTest, EndsWithoutTheToolkitsPart) {
-  // A start that never gets to a window: the helper must not wait for it.
-  EXPECT_TRUE(EndsWithin(20s, [] { CStartupWarmUp warmUp; }));
-  EXPECT_TRUE(EndsWithin(20s, [] {
-    CStartupWarmUp warmUp;
-    warmUp.Join();
-    warmUp.ToolkitReady(QFont(), true); // too late: nothing starts
-    warmUp.Join();
-  }));
 }
 
 TEST(StartupWarmUpTest, JobAfterTheFontConfigurationIsDoneByJoin) {
@@ -52,23 +45,86 @@ TEST(StartupWarmUpTest, JobAfterTheFontConfigurationIsDoneByJoin) {
     CStartupWarmUp warmUp([] { throw std::runtime_error("no cache"); });
     warmUp.Join();
   }));
+  // A start that never gets to the window ends without Join.
+  EXPECT_TRUE(EndsWithin(20s, [] { CStartupWarmUp warmUp; }));
 }
 
-TEST(StartupWarmUpTest, ToolkitPartLeavesTheFontsReady) {
-  test::QtApp();
-  const QFont menuFont = QApplication::font("QMenuBar");
+TEST(StartupWarmUpTest, JoinDoesNotWaitForTheLastJobButTheEndDoes) {
+  // The last job (the session bus, which may take a bus's start) holds up
+  // neither the window nor Join; the helper's end waits for it.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::string> order;
+  bool bLastDone = false;
+  std::future<void> ended;
   {
-    CStartupWarmUp warmUp;
-    warmUp.ToolkitReady(menuFont, false);
-    warmUp.ToolkitReady(menuFont, false); // once only; a second call changes nothing
-    warmUp.Join();
+    auto* pWarmUp = new CStartupWarmUp([&order] { order.emplace_back("fonts"); },
+                                       [&order, &bLastDone, released] {
+                                         order.emplace_back("last");
+                                         released.wait();
+                                         bLastDone = true;
+                                       });
+    EXPECT_TRUE(EndsWithin(20s, [pWarmUp] { pWarmUp->Join(); }));
+    EXPECT_FALSE(bLastDone);
+    ended = std::async(std::launch::async, [pWarmUp] { delete pWarmUp; });
+    EXPECT_EQ(ended.wait_for(200ms), std::future_status::timeout); // still held by the last job
+    release.set_value();
+    EXPECT_EQ(ended.wait_for(20s), std::future_status::ready);
   }
-  // The window's thread resolves the same fonts itself.
-  EXPECT_GT(QFontMetricsF(menuFont).height(), 0);
-  CQtDC dc;
-  TEXTMETRIC tm;
-  ASSERT_TRUE(dc.GetTextMetrics(&tm));
-  EXPECT_EQ(tm.tmHeight, 40); // the default font's cell, as drawn without the helper
+  EXPECT_TRUE(bLastDone);
+  EXPECT_EQ(order, (std::vector<std::string>{"fonts", "last"}));
+  // A last job that fails ends nothing either.
+  EXPECT_TRUE(EndsWithin(20s, [] { CStartupWarmUp warmUp({}, [] { throw std::runtime_error("no bus"); }); }));
+}
+
+TEST(StartupWarmUpTest, ToolkitLooksUpSessionBusOnDesktopPlatformsOnly) {
+  struct Case {
+    const char* szPlatform;
+    bool bBus;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{"", true}, Case{"xcb", true}, Case{"wayland", true},
+                        Case{"wayland;xcb", true}, Case{"xcb:nograb", true}, Case{"offscreen", false},
+                        Case{"minimal", false}, Case{"vnc", false}, Case{"eglfs", false}})
+    EXPECT_EQ(ToolkitLooksUpSessionBus(c.szPlatform), c.bBus) << (c.szPlatform ? c.szPlatform : "(unset)");
+}
+
+// In a process of its own: the helper's last job makes a toolkit object
+// before any QCoreApplication exists, as the session bus does, and is still
+// at work when the QCoreApplication is made.
+[[noreturn]] void HelperUsesTheToolkitFirstThenTheAppStarts() {
+  std::promise<QThread*> made;
+  std::future<QThread*> helperThread = made.get_future();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  CStartupWarmUp warmUp({}, [&made, released] {
+    QObject object;
+    made.set_value(object.thread());
+    released.wait();
+  });
+  QThread* pHelperThread = helperThread.get();
+  static bool bWarned = false;
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QStringLiteral("main() thread")))
+      bWarned = true;
+  });
+  static int argc = 1;
+  static char arg0[] = "wynprint-test";
+  static char* argv[] = {arg0, nullptr};
+  bool bSound = false;
+  {
+    QCoreApplication app(argc, argv);
+    QObject mine;
+    bSound = pHelperThread && pHelperThread != app.thread() && mine.thread() == app.thread() && !bWarned;
+  }
+  release.set_value();
+  warmUp.Join();
+  std::_Exit(bSound ? 0 : 1);
+}
+
+TEST(StartupWarmUpDeathTest, HelperUsingTheToolkitFirstLeavesThisTheMainThread) {
+  // A process of its own, in which nothing has used the toolkit yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(HelperUsesTheToolkitFirstThenTheAppStarts(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

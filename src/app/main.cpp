@@ -6,12 +6,12 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
-#include <QScopeGuard>
 
 #include "app/command_line.h"
 #include "app/deferred_icon_style.h"
@@ -50,11 +50,13 @@ int main(int argc, char** argv) {
       return theApp.ExitInstance();
 
     // The helper loads the font configuration while the toolkit connects to
-    // the display. Its toolkit part (the font database and the session bus
-    // made ready while the window is built) stays off: with it the window
-    // of a sanitized build now and then never showed in the end-to-end
-    // tests, a hang not yet understood.
-    wyn::CStartupWarmUp warmUp([&fontCache, &standIns] { standIns = fontCache.Families(); });
+    // the display, then makes the session bus connection that the window
+    // would otherwise wait for as it shows.
+    std::function<void()> fnSessionBus;
+    if (wyn::ToolkitLooksUpSessionBus(std::getenv("QT_QPA_PLATFORM")))
+      fnSessionBus = wyn::ConnectSessionBus;
+    wyn::CStartupWarmUp warmUp([&fontCache, &standIns] { standIns = fontCache.Families(); },
+                               std::move(fnSessionBus));
     // The toolkit sees the program name only.
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};

@@ -2,24 +2,23 @@
 #include "app/startup_warmup.h"
 
 #include <fontconfig/fontconfig.h>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include <QDBusConnection>
-#include <QFontDatabase>
-#include <QFontMetricsF>
-
-#include "draw/qt/qt_dc.h"
-#include "platform/thread.h"
+#include <QThread>
 
 namespace wyn {
 
-CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig) {
-  // The helper exists before the toolkit does, so that it starts on the
-  // toolkit's part the moment the toolkit is ready.
+CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig, std::function<void()> fnLast) {
+  // The toolkit takes the first thread that asks for its thread data for
+  // the program's main thread. The helper may use the toolkit before the
+  // QApplication exists, so this thread asks first.
+  (void)QThread::currentThread();
   try {
     // Beside the window's thread, which builds the toolkit meanwhile.
-    m_thread = StartNewThreadJob([this, fnAfterFontConfig] {
+    m_thread = StartNewThreadJob([this, fnAfterFontConfig, fnLast] {
       try {
         FcInit();
         if (fnAfterFontConfig)
@@ -27,42 +26,35 @@ CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig) {
       } catch (...) {
         // Whatever failed here, the window's thread meets again in its turn.
       }
+      {
+        const std::lock_guard lock(m_mutex);
+        m_bFontsDone = true;
+      }
+      m_changed.notify_all();
       try {
-        if (WaitForToolkit() == Go::toolkit)
-          WarmToolkit();
+        if (fnLast)
+          fnLast();
       } catch (...) {
-        // As above: the window's thread does it in its turn.
+        // As above: the toolkit does it in its turn.
       }
     });
   } catch (const std::system_error&) {
     // No thread to spare: the window's thread does all of it itself.
     m_fnAfterFontConfig = std::move(fnAfterFontConfig);
+    m_bFontsDone = true;
   }
 }
 
-void CStartupWarmUp::ToolkitReady(const QFont& menuFont, bool bSessionBus) {
-  {
-    const std::lock_guard lock(m_mutex);
-    if (m_go != Go::wait)
-      return;
-    // The helper builds a font of its own from the description: copies of
-    // a QFont share data that the toolkit fills in lazily, which two
-    // threads must not do at once.
-    m_strMenuFont = menuFont.toString();
-    m_bSessionBus = bSessionBus;
-    m_go = Go::toolkit;
-  }
-  m_changed.notify_all();
+CStartupWarmUp::~CStartupWarmUp() {
+  Join();
+  m_thread = {};
 }
 
 void CStartupWarmUp::Join() {
   {
-    const std::lock_guard lock(m_mutex);
-    if (m_go == Go::wait)
-      m_go = Go::stop;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_bFontsDone; });
   }
-  m_changed.notify_all();
-  m_thread = {};
   if (m_fnAfterFontConfig) {
     const std::function<void()> fnJob = std::exchange(m_fnAfterFontConfig, nullptr);
     try {
@@ -73,30 +65,15 @@ void CStartupWarmUp::Join() {
   }
 }
 
-CStartupWarmUp::Go CStartupWarmUp::WaitForToolkit() {
-  std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_go != Go::wait; });
-  return m_go;
+bool ToolkitLooksUpSessionBus(const char* szQpaPlatform) {
+  // Unset, the toolkit picks X11 or Wayland by the session. A list ("wayland;
+  // xcb") is tried in order; the first is what a desktop normally gets.
+  if (!szQpaPlatform || !*szQpaPlatform)
+    return true;
+  const std::string_view platform(szQpaPlatform);
+  return platform.starts_with("xcb") || platform.starts_with("wayland");
 }
 
-void CStartupWarmUp::WarmToolkit() {
-  // The whole database is read before the first font is matched.
-  QFontDatabase::families();
-  // Matching a family that is not installed works out its fallback
-  // families, which the database keeps for every thread. The menu bar is
-  // laid out, and so needs its font, before the window is shown.
-  QFont menu;
-  menu.fromString(m_strMenuFont);
-  (void)QFontMetricsF(menu).height();
-  // The accessibility bridge asks for the bus as the window is shown, and
-  // gets the connection made here: a process has one. When there is no bus
-  // the bus library tries to start one (dbus-launch) first.
-  if (m_bSessionBus)
-    (void)QDBusConnection::sessionBus();
-  // The summary is drawn in the drawing surface's default font.
-  CQtDC dc;
-  TEXTMETRIC tm;
-  dc.GetTextMetrics(&tm);
-}
+void ConnectSessionBus() { (void)QDBusConnection::sessionBus(); }
 
 } // namespace wyn

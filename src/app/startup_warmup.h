@@ -1,27 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Start-up speed. Before the summary can be painted the program needs the
-// font configuration, the toolkit's font database with the fonts of the
-// menu bar and of the summary, and (on X11) the session bus that the
+// font configuration and, on a desktop, the session bus, which the
 // toolkit's accessibility bridge looks up, and waits for, when the first
-// window shows. Each takes a millisecond or several; done in turn on the one
-// thread that builds the window they would add up. A helper thread does them
-// in advance instead, while the toolkit connects to the display and the
-// window is built.
+// window shows. Each takes a few milliseconds; done in turn on the one
+// thread that builds the window they would add up. A helper thread does
+// them in advance instead, while the toolkit connects to the display.
 //
-// The helper only prepares what the toolkit shares between threads and
-// keeps: fontconfig's configuration, the font database, the fallback
-// families of a font, the process's one session bus connection. It draws
-// nothing and changes nothing the window shows; the window's thread reuses
-// what it has done, or does it itself when it gets there first (the toolkit
-// serialises both behind its own locks).
+// The helper only prepares what is kept for the whole process and shared
+// between threads: fontconfig's configuration and the toolkit's one
+// session bus connection. It draws nothing and changes nothing the window
+// shows; the window's thread reuses what it has done, or does it itself
+// when it gets there first (fontconfig and the toolkit serialise both
+// behind their own locks).
 #pragma once
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-
-#include <QFont>
-#include <QString>
 
 #include "platform/thread.h"
 
@@ -29,37 +24,38 @@ namespace wyn {
 
 class CStartupWarmUp {
 public:
-  // Starts the helper, which loads the font configuration at once (that
-  // needs no toolkit), then runs fnAfterFontConfig, if any, and then waits
-  // for ToolkitReady. Without a thread to spare, Join runs the job.
-  explicit CStartupWarmUp(std::function<void()> fnAfterFontConfig = {});
-  ~CStartupWarmUp() { Join(); }
+  // Starts the helper, which loads the font configuration, then runs
+  // fnAfterFontConfig, if any, and then fnLast, if any: a job that may take
+  // long (the session bus, say) and that Join does not wait for. Without a
+  // thread to spare, Join runs fnAfterFontConfig and fnLast is dropped: the
+  // toolkit does that work itself when it needs it.
+  explicit CStartupWarmUp(std::function<void()> fnAfterFontConfig = {}, std::function<void()> fnLast = {});
+  // Waits for the helper's end, fnLast included.
+  ~CStartupWarmUp();
   CStartupWarmUp(const CStartupWarmUp&) = delete;
   CStartupWarmUp& operator=(const CStartupWarmUp&) = delete;
 
-  // Call once, as soon as the QApplication exists: the helper goes on with
-  // the font database, menuFont (the menu bar's font), with bSessionBus the
-  // session bus, and the drawing surface's default font (the summary's).
-  // Join must be called before the QApplication is destroyed.
-  void ToolkitReady(const QFont& menuFont, bool bSessionBus);
-  // Waits for the helper to end; one still waiting for ToolkitReady ends
-  // without the toolkit's part (ToolkitReady does nothing after Join).
+  // Waits until the font configuration is loaded and fnAfterFontConfig has
+  // run; not for fnLast.
   void Join();
 
 private:
-  enum class Go { wait, toolkit, stop };
-  // Blocks the helper until ToolkitReady or Join.
-  Go WaitForToolkit();
-  // In the order the window's thread needs them.
-  void WarmToolkit();
-
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  Go m_go = Go::wait;
-  QString m_strMenuFont; // QFont::toString of the menu bar's font
-  bool m_bSessionBus = false;
+  bool m_bFontsDone = false;
   std::function<void()> m_fnAfterFontConfig; // run by Join when no thread ran it
   CThreadJob<void> m_thread;
 };
+
+// Whether the toolkit, on the platform it is about to pick, will look up the
+// session bus as the first window shows: its X11 and Wayland platforms do
+// (the accessibility bridge), the off-screen and other special ones do not.
+// szQpaPlatform is the value of QT_QPA_PLATFORM, or null.
+bool ToolkitLooksUpSessionBus(const char* szQpaPlatform);
+
+// Makes the toolkit's session bus connection, which a process has one of.
+// Where there is no bus, the bus library first tries to start one
+// (dbus-launch), in a child process.
+void ConnectSessionBus();
 
 } // namespace wyn
