@@ -20,6 +20,22 @@
 #include "draw/cairo/font_match_cache.h"
 #include "draw/qt/qt_dc.h"
 
+namespace {
+
+// Where there is no session bus the bus library forks to start one. The
+// child of a fork uses the allocator before it runs the new program; a
+// sanitized build's allocator is not made ready again there, so a fork
+// taken while the window's thread allocates can hang the child, and the
+// window with it. Such builds leave the bus to the window's thread, which
+// waits for it as the window shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kForkSafeAllocator = false;
+#else
+constexpr bool kForkSafeAllocator = true;
+#endif
+
+} // namespace
+
 int main(int argc, char** argv) {
   try {
     // The tail is one path, taken before the toolkit could read words such
@@ -53,7 +69,7 @@ int main(int argc, char** argv) {
     // the display, then makes the session bus connection that the window
     // would otherwise wait for as it shows.
     std::function<void()> fnSessionBus;
-    if (wyn::ToolkitLooksUpSessionBus(std::getenv("QT_QPA_PLATFORM")))
+    if (kForkSafeAllocator && wyn::ToolkitLooksUpSessionBus(std::getenv("QT_QPA_PLATFORM")))
       fnSessionBus = wyn::ConnectSessionBus;
     wyn::CStartupWarmUp warmUp([&fontCache, &standIns] { standIns = fontCache.Families(); },
                                std::move(fnSessionBus));
