@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The start-up helper: Join gives the font configuration's part without
-// waiting for the last job, the end waits for everything, and the helper's
-// use of the toolkit before the QApplication exists leaves the program's
-// thread the toolkit's main thread.
+// The start-up helpers: Join gives the font configuration's part without
+// waiting for the job beside it, the end waits for everything, and a
+// helper's use of the toolkit before the QApplication exists leaves the
+// program's thread the toolkit's main thread.
 #include "app/startup_warmup.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -49,31 +48,32 @@ TEST(StartupWarmUpTest, JobAfterTheFontConfigurationIsDoneByJoin) {
   EXPECT_TRUE(EndsWithin(20s, [] { CStartupWarmUp warmUp; }));
 }
 
-TEST(StartupWarmUpTest, JoinDoesNotWaitForTheLastJobButTheEndDoes) {
-  // The last job (the session bus, which may take a bus's start) holds up
-  // neither the window nor Join; the helper's end waits for it.
+TEST(StartupWarmUpTest, JoinDoesNotWaitForTheJobBesideButTheEndDoes) {
+  // The job beside (the session bus, which may take a bus's start) holds
+  // up neither the font configuration's part nor Join; the helper's end
+  // waits for it.
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  std::vector<std::string> order;
-  bool bLastDone = false;
+  std::atomic<bool> bBesideStarted = false;
+  std::atomic<bool> bBesideDone = false;
+  int nFontJobs = 0;
   std::future<void> ended;
-  {
-    auto* pWarmUp = new CStartupWarmUp([&order] { order.emplace_back("fonts"); },
-                                       [&order, &bLastDone, released] {
-                                         order.emplace_back("last");
-                                         released.wait();
-                                         bLastDone = true;
-                                       });
-    EXPECT_TRUE(EndsWithin(20s, [pWarmUp] { pWarmUp->Join(); }));
-    EXPECT_FALSE(bLastDone);
-    ended = std::async(std::launch::async, [pWarmUp] { delete pWarmUp; });
-    EXPECT_EQ(ended.wait_for(200ms), std::future_status::timeout); // still held by the last job
-    release.set_value();
-    EXPECT_EQ(ended.wait_for(20s), std::future_status::ready);
-  }
-  EXPECT_TRUE(bLastDone);
-  EXPECT_EQ(order, (std::vector<std::string>{"fonts", "last"}));
-  // A last job that fails ends nothing either.
+  auto* pWarmUp = new CStartupWarmUp([&nFontJobs] { ++nFontJobs; },
+                                     [&bBesideStarted, &bBesideDone, released] {
+                                       bBesideStarted = true;
+                                       released.wait();
+                                       bBesideDone = true;
+                                     });
+  EXPECT_TRUE(EndsWithin(20s, [pWarmUp] { pWarmUp->Join(); }));
+  EXPECT_EQ(nFontJobs, 1);
+  EXPECT_FALSE(bBesideDone);
+  ended = std::async(std::launch::async, [pWarmUp] { delete pWarmUp; });
+  EXPECT_EQ(ended.wait_for(200ms), std::future_status::timeout); // still held by the job beside
+  release.set_value();
+  EXPECT_EQ(ended.wait_for(20s), std::future_status::ready);
+  EXPECT_TRUE(bBesideStarted);
+  EXPECT_TRUE(bBesideDone);
+  // A job beside that fails ends nothing either.
   EXPECT_TRUE(EndsWithin(20s, [] { CStartupWarmUp warmUp({}, [] { throw std::runtime_error("no bus"); }); }));
 }
 
@@ -88,7 +88,7 @@ TEST(StartupWarmUpTest, ToolkitLooksUpSessionBusOnDesktopPlatformsOnly) {
     EXPECT_EQ(ToolkitLooksUpSessionBus(c.szPlatform), c.bBus) << (c.szPlatform ? c.szPlatform : "(unset)");
 }
 
-// In a process of its own: the helper's last job makes a toolkit object
+// In a process of its own: the job beside makes a toolkit object
 // before any QCoreApplication exists, as the session bus does, and is still
 // at work when the QCoreApplication is made.
 [[noreturn]] void HelperUsesTheToolkitFirstThenTheAppStarts() {

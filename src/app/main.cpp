@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
     if (theApp.PrepareInstance(tail, currentDir) == wyn::CWynPrintApp::StartStep::quit)
       return theApp.ExitInstance();
 
-    // The helper loads the font configuration while the toolkit connects to
-    // the display, then makes the session bus connection that the window
-    // would otherwise wait for as it shows.
+    // While the toolkit connects to the display, a helper loads the font
+    // configuration and, beside it, makes the session bus connection that
+    // the window would otherwise wait for as it shows.
     std::function<void()> fnSessionBus;
     if (kForkSafeAllocator && wyn::ToolkitLooksUpSessionBus(std::getenv("QT_QPA_PLATFORM")))
       fnSessionBus = wyn::ConnectSessionBus;

@@ -11,14 +11,31 @@
 
 namespace wyn {
 
-CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig, std::function<void()> fnLast) {
+CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig, std::function<void()> fnBeside) {
   // The toolkit takes the first thread that asks for its thread data for
-  // the program's main thread. The helper may use the toolkit before the
-  // QApplication exists, so this thread asks first.
+  // the program's main thread. The job beside may use the toolkit before
+  // the QApplication exists, so this thread asks first.
   (void)QThread::currentThread();
   try {
     // Beside the window's thread, which builds the toolkit meanwhile.
-    m_thread = StartNewThreadJob([this, fnAfterFontConfig, fnLast] {
+    m_thread = StartNewThreadJob([this, fnAfterFontConfig, fnBeside] {
+      // The job beside starts at once: where it forks (the bus library
+      // does, to start a bus), a fork costs least while the process is
+      // small. Its end is waited for when this helper ends.
+      CThreadJob<void> beside;
+      if (fnBeside) {
+        try {
+          beside = StartNewThreadJob([fnBeside] {
+            try {
+              fnBeside();
+            } catch (...) {
+              // As below: the toolkit does it in its turn.
+            }
+          });
+        } catch (const std::system_error&) {
+          // No thread to spare: the toolkit does it in its turn.
+        }
+      }
       try {
         FcInit();
         if (fnAfterFontConfig)
@@ -31,12 +48,6 @@ CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig, std::fun
         m_bFontsDone = true;
       }
       m_changed.notify_all();
-      try {
-        if (fnLast)
-          fnLast();
-      } catch (...) {
-        // As above: the toolkit does it in its turn.
-      }
     });
   } catch (const std::system_error&) {
     // No thread to spare: the window's thread does all of it itself.

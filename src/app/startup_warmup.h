@@ -3,10 +3,11 @@
 // font configuration and, on a desktop, the session bus, which the
 // toolkit's accessibility bridge looks up, and waits for, when the first
 // window shows. Each takes a few milliseconds; done in turn on the one
-// thread that builds the window they would add up. A helper thread does
-// them in advance instead, while the toolkit connects to the display.
+// thread that builds the window they would add up. Helper threads do them
+// in advance instead, side by side, while the toolkit connects to the
+// display.
 //
-// The helper only prepares what is kept for the whole process and shared
+// The helpers only prepare what is kept for the whole process and shared
 // between threads: fontconfig's configuration and the toolkit's one
 // session bus connection. It draws nothing and changes nothing the window
 // shows; the window's thread reuses what it has done, or does it itself
@@ -24,19 +25,20 @@ namespace wyn {
 
 class CStartupWarmUp {
 public:
-  // Starts the helper, which loads the font configuration, then runs
-  // fnAfterFontConfig, if any, and then fnLast, if any: a job that may take
-  // long (the session bus, say) and that Join does not wait for. Without a
-  // thread to spare, Join runs fnAfterFontConfig and fnLast is dropped: the
-  // toolkit does that work itself when it needs it.
-  explicit CStartupWarmUp(std::function<void()> fnAfterFontConfig = {}, std::function<void()> fnLast = {});
-  // Waits for the helper's end, fnLast included.
+  // Starts the helper, which loads the font configuration and then runs
+  // fnAfterFontConfig, if any. fnBeside, if any, runs meanwhile on a thread
+  // of its own: a job that may take long (the session bus, say) and that
+  // Join does not wait for. Without a thread to spare, Join runs
+  // fnAfterFontConfig and fnBeside is dropped: the toolkit does that work
+  // itself when it needs it.
+  explicit CStartupWarmUp(std::function<void()> fnAfterFontConfig = {}, std::function<void()> fnBeside = {});
+  // Waits for the helper's end, fnBeside's included.
   ~CStartupWarmUp();
   CStartupWarmUp(const CStartupWarmUp&) = delete;
   CStartupWarmUp& operator=(const CStartupWarmUp&) = delete;
 
   // Waits until the font configuration is loaded and fnAfterFontConfig has
-  // run; not for fnLast.
+  // run; not for fnBeside.
   void Join();
 
 private:
