@@ -21,17 +21,12 @@ CStartupWarmUp::CStartupWarmUp(std::function<void()> fnAfterFontConfig, std::fun
     m_thread = StartNewThreadJob([this, fnAfterFontConfig, fnBeside] {
       // The job beside starts at once: where it forks (the bus library
       // does, to start a bus), a fork costs least while the process is
-      // small. Its end is waited for when this helper ends.
+      // small. Its end is waited for when this helper ends; what it throws
+      // stays in its job, and the toolkit does that work in its turn.
       CThreadJob<void> beside;
       if (fnBeside) {
         try {
-          beside = StartNewThreadJob([fnBeside] {
-            try {
-              fnBeside();
-            } catch (...) {
-              // As below: the toolkit does it in its turn.
-            }
-          });
+          beside = StartNewThreadJob(fnBeside);
         } catch (const std::system_error&) {
           // No thread to spare: the toolkit does it in its turn.
         }
