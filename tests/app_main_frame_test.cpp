@@ -2,12 +2,9 @@
 // The main window: its menu, its keys that do nothing and its fixed size.
 #include "app/main_frame.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include <QAction>
-#include <QFontInfo>
-#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -20,7 +17,6 @@
 #include "app/wynprint_app.h"
 #include "app_test_util.h"
 #include "document/wynprint_doc.h"
-#include "draw/qt/qt_dc.h"
 #include "view/wynprint_view.h"
 
 namespace wyn {
@@ -192,42 +188,6 @@ TEST_F(MainFrameTest, ExitOnTheMenuBarClosesTheWindow) {
   pFrame->FindCommand(ID_APP_EXIT)->trigger();
   test::ProcessEventsFor(20);
   EXPECT_FALSE(pFrame->isVisible());
-}
-
-TEST_F(MainFrameTest, MenuBarTakesItsKeptFamilyUntilTheFirstPaint) {
-  // The toolkit's menu bar font names a family ("Sans Serif") that the
-  // toolkit stands another in for.
-  const QFont toolkitFont = QApplication::font("QMenuBar");
-  const QString taken = QFontInfo(toolkitFont).family();
-  ASSERT_NE(taken.toLower(), toolkitFont.family().toLower());
-  // Nothing kept: the toolkit's font, and the family it took is reported
-  // once the summary is painted.
-  SetFaceStandIns({});
-  QImage plain;
-  {
-    const auto app = Start(m_dir.Path("Jul13.mbf"));
-    QMenuBar* pMenuBar = app->GetMainFrame()->menuBar();
-    EXPECT_FALSE(pMenuBar->testAttribute(Qt::WA_SetFont));
-    plain = pMenuBar->grab().toImage();
-  }
-  const std::vector<std::pair<std::string, std::string>> found = FoundFaceStandIns();
-  ASSERT_EQ(std::count_if(found.begin(), found.end(), [&](const auto& s) { return s.second == taken.toStdString(); }),
-            1);
-
-  // Kept: the same font by its family until the first paint, the same
-  // pixels, then the toolkit's font again.
-  SetFaceStandIns(found);
-  CWynPrintDoc doc(m_dir.Path("billing.ini"));
-  CWynPrintView view(&doc);
-  CMainFrame frame(&view, "Untitled");
-  EXPECT_EQ(frame.menuBar()->font().families(), QStringList{taken});
-  frame.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-  test::ProcessEventsFor(50);
-  EXPECT_FALSE(frame.menuBar()->testAttribute(Qt::WA_SetFont));
-  EXPECT_EQ(frame.menuBar()->font(), toolkitFont);
-  EXPECT_EQ(frame.menuBar()->grab().toImage(), plain);
-  SetFaceStandIns({});
 }
 
 } // namespace

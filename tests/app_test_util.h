@@ -10,23 +10,18 @@
 #include <QDeadlineTimer>
 #include <QWidget>
 
-#include "app/print_module.h"
 #include "test_util.h"
 
 namespace wyn::test {
 
 // The test program's QApplication, created on first use with no screen.
-// The built print module is loaded with it, from the build folder, for the
-// print commands to find (the test program exports the core it uses).
 inline QApplication& QtApp() {
   static int argc = 1;
   static char arg0[] = "wynprint-test";
   static char* argv[] = {arg0, nullptr};
   static QApplication* app = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    auto* pApp = new QApplication(argc, argv);
-    LoadPrintModule(WYN_PRINT_MODULE);
-    return pApp;
+    return new QApplication(argc, argv);
   }();
   return *app;
 }

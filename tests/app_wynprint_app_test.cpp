@@ -25,6 +25,7 @@
 #include "app/print_progress.h"
 #include "app/view_widget.h"
 #include "app_test_util.h"
+#include "document/bill_json.h"
 #include "document/wynprint_doc.h"
 #include "platform/crt.h"
 #include "draw/recording_dc.h"
@@ -123,10 +124,9 @@ protected:
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
   }
-  std::unique_ptr<CWynPrintApp> MakeRegisteringApp(std::function<void()> fnAfterFirstPaint = {}) {
+  std::unique_ptr<CWynPrintApp> MakeRegisteringApp() {
     CWynPrintApp::Options options;
     options.strSettingsPath = m_dir.Path("billing.ini");
-    options.fnAfterFirstPaint = std::move(fnAfterFirstPaint);
     return std::make_unique<CWynPrintApp>(options);
   }
   bool Registered() const {
@@ -138,13 +138,8 @@ protected:
 };
 
 TEST_F(DesktopRegistrationTest, WaitsForTheFirstPaintOfTheSummary) {
-  // So does the program's own work after the first paint, which runs once.
-  int nAfterPaint = 0;
   bool bPainted = false;
-  auto app = MakeRegisteringApp([&] {
-    EXPECT_TRUE(bPainted);
-    ++nAfterPaint;
-  });
+  auto app = MakeRegisteringApp();
   ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
   EXPECT_FALSE(Registered());
   ASSERT_TRUE(app->InitInstance());
@@ -155,9 +150,6 @@ TEST_F(DesktopRegistrationTest, WaitsForTheFirstPaintOfTheSummary) {
     test::ProcessEventsFor(10);
   EXPECT_TRUE(bPainted);
   EXPECT_TRUE(Registered());
-  app->GetMainFrame()->GetViewWidget()->repaint();
-  test::ProcessEventsFor(50);
-  EXPECT_EQ(nAfterPaint, 1);
   EXPECT_TRUE(app->GetRegistration().bDesktopEntryWritten);
   EXPECT_TRUE(app->GetRegistration().errors.empty());
   // Once per start: exit finds it done.
@@ -189,6 +181,15 @@ TEST_F(DesktopRegistrationTest, WindowNeverPaintedRegistersAtExit) {
   EXPECT_FALSE(Registered());
   EXPECT_EQ(app->ExitInstance(), 0);
   EXPECT_TRUE(Registered());
+}
+
+// A month of short calls, several connections pages long.
+std::string LongBill() {
+  std::string bill = "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n"
+                     "Mr J Smith  | Account 1234\n";
+  for (int i = 0; i < 300; ++i)
+    bill += FormatC("Mon %02d Jul 13 %02d:%02d     1 dialup   cheap     0.01\n", 1 + i / 12, i % 12 + 8, 0);
+  return bill;
 }
 
 // Presses the print dialog's Print button, as a person does (the dialog
@@ -242,6 +243,8 @@ protected:
   bool m_bOfferedPdf = false;
 };
 
+// The dialog's PDF is written as `wynprint-cli render` writes one: its
+// title, the creator and the bill it was printed from, as BASE.json.
 TEST_F(NoPrinterTest, PrintDialogOffersAPdfAndPrintsTheReportThere) {
   struct Case {
     ReportKind nKind;
@@ -255,6 +258,9 @@ TEST_F(NoPrinterTest, PrintDialogOffersAPdfAndPrintsTheReportThere) {
       {reportConnections, "Jul13-connections.pdf", QPageLayout::Portrait, "Connection Charges for July 2013"},
   };
   const bool bPdfInfo = test::RunCommand("command -v pdfinfo").exitCode == 0;
+  const bool bPdfDetach = test::RunCommand("command -v pdfdetach").exitCode == 0;
+  const CWynPrintDoc& doc = *m_app->GetDocument();
+  const std::string json = BillJsonText(doc.GetPathName(), doc.GetOpenResult(), *doc.m_pBill);
   AnswerDialog(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szFile);
@@ -280,7 +286,18 @@ TEST_F(NoPrinterTest, PrintDialogOffersAPdfAndPrintsTheReportThere) {
       ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
       EXPECT_EQ(width > height, c.orientation == QPageLayout::Landscape) << info;
     }
+    if (bPdfDetach) {
+      const std::string pdf = test::ShellQuote(Documents(c.szFile));
+      EXPECT_EQ(test::RunCommand("pdfdetach -list " + pdf).out, "1 embedded files\n1: Jul13.json\n");
+      test::TempDir out;
+      ASSERT_EQ(test::RunCommand("pdfdetach -saveall -o " + test::ShellQuote(out.Get().string()) + " " + pdf)
+                    .exitCode,
+                0);
+      EXPECT_EQ(test::ReadFile(out.Path("Jul13.json")), json);
+    }
   }
+  if (!bPdfInfo || !bPdfDetach)
+    GTEST_SKIP() << "the PDFs' title, creator and attachment were not read: poppler-utils is not installed";
   // Nothing but the report's file was left in the folder.
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(m_dir.Get() / "Documents"))
@@ -350,6 +367,54 @@ TEST_F(NoPrinterTest, ExistingFileIsReplacedOnlyWhenConfirmed) {
   }
 }
 
+TEST_F(NoPrinterTest, CancelledFileJobLeavesTheFileAsItWas) {
+  // A month several pages long, whose connections list was printed before.
+  fs::create_directories(m_dir.Get() / "long");
+  test::WriteFile(m_dir.Path("long/Jul13.mbf"), LongBill());
+  auto app = MakeApp(m_dir.Path("billing.ini"));
+  ASSERT_EQ(app->PrepareInstance("long/Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+  ASSERT_TRUE(app->InitInstance());
+  fs::create_directories(m_dir.Get() / "Documents");
+  test::WriteFile(Documents("Jul13-connections.pdf"), "kept");
+  // The person lets the dialog replace the file...
+  app->SetPrintDialogRunner([](QPrintDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      QTimer::singleShot(50, &dialog, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          pBox->button(QMessageBox::Yes)->click();
+      });
+      ClickPrint(dialog);
+    });
+    return dialog.exec();
+  });
+  // ... and cancels the job in the printing window at its second page.
+  std::vector<std::string> labels;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+      auto* pProgress = qobject_cast<CPrintProgressDialog*>(pWindow);
+      if (!labels.empty() || !pProgress || !pProgress->isVisible() || pProgress->GetPageLabel()->text() != "Page 2")
+        continue;
+      for (const QLabel* pLabel : pProgress->findChildren<QLabel*>())
+        labels.push_back(pLabel->text().toStdString());
+      QTest::mouseClick(pProgress->GetCancelButton(), Qt::LeftButton);
+    }
+  });
+  timer.start(0);
+  const PrintJobResult result = app->OnPrint(reportConnections);
+  timer.stop();
+  EXPECT_EQ(result.outcome, PrintOutcome::aborted);
+  EXPECT_TRUE(result.bCancelled);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Printer: Print to File (PDF)"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Device: " + Documents("Jul13-connections.pdf")), labels.end());
+  EXPECT_EQ(test::ReadFile(Documents("Jul13-connections.pdf")), "kept");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(m_dir.Get() / "Documents"))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"Jul13-connections.pdf"});
+  EXPECT_TRUE(app->GetMainFrame()->isEnabled());
+}
+
 // A printer that keeps nothing and tells the test about each page.
 class FakePrinter : public PrintTarget {
 public:
@@ -396,13 +461,7 @@ class PrintJobTest : public WynPrintAppTest {
 protected:
   void SetUp() override {
     WynPrintAppTest::SetUp();
-    // A month of short calls, several connections pages long.
-    std::string bill = "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n"
-                       "Mr J Smith  | Account 1234\n";
-    for (int i = 0; i < 300; ++i)
-      bill += FormatC("Mon %02d Jul 13 %02d:%02d     1 dialup   cheap     0.01\n", 1 + i / 12,
-                      i % 12 + 8, 0);
-    test::WriteFile(m_dir.Path("Jul13.mbf"), bill);
+    test::WriteFile(m_dir.Path("Jul13.mbf"), LongBill());
     m_app = MakeApp(m_dir.Path("billing.ini"));
     ASSERT_EQ(m_app->PrepareInstance("Jul13.mbf", m_dir.Get().string()),
               CWynPrintApp::StartStep::showWindow);

@@ -24,9 +24,8 @@
 
 #include "document/wynprint_doc.h"
 #include "draw/cairo/cairo_file_target.h"
-#include "draw/cairo/qpdf_attach.h"
 #include "draw/qt/qt_dc.h"
-#include "draw/qt/qt_file_target.h"
+#include "qt_file_target.h"
 #include "platform/file.h"
 #include "qt_dc_test_util.h"
 #include "test_util.h"
@@ -342,8 +341,9 @@ TEST(CairoFileTarget, PngKeepsEveryPixel) {
 
 TEST(CairoFileTarget, JobWithoutPageOrAbortedLeavesNoFile) {
   test::TempDir dir;
-  for (const PageFormat format : {PageFormat::pdf, PageFormat::png}) {
-    const std::string path = dir.Path(format == PageFormat::pdf ? "out.pdf" : "out.png");
+  for (const PageFormat format : {PageFormat::pdf, PageFormat::png, PageFormat::svg}) {
+    const std::string path =
+        dir.Path(format == PageFormat::pdf ? "out.pdf" : format == PageFormat::png ? "out.png" : "out.svg");
     {
       CCairoFileTarget target(path, format, kPaperA4, 50);
       ASSERT_TRUE(target.StartJob("empty"));
@@ -351,7 +351,6 @@ TEST(CairoFileTarget, JobWithoutPageOrAbortedLeavesNoFile) {
       EXPECT_TRUE(target.GetFilesWritten().empty());
     }
     for (const bool bAttaching : {false, true}) {
-      // A PDF that carries a file has its even pages written apart.
       CCairoFileTarget target(path, format, kPaperA4, 50);
       if (bAttaching) {
         PdfDocumentInfo info;
@@ -391,7 +390,8 @@ TEST(CairoFileTarget, RefusesWhatItCannotWrite) {
        "/nonexistent-folder/out.pdf: No such file or directory"},
       {"UnwritablePng", "/nonexistent-folder/out.png", PageFormat::png,
        "/nonexistent-folder/out.png: No such file or directory"},
-      {"Svg", "out.svg", PageFormat::svg, "out.svg: SVG drawings are written by the Qt back end"},
+      {"UnwritableSvg", "/nonexistent-folder/out.svg", PageFormat::svg,
+       "/nonexistent-folder/out.svg: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szName);
@@ -401,32 +401,9 @@ TEST(CairoFileTarget, RefusesWhatItCannotWrite) {
   }
 }
 
-TEST(CairoFileTarget, PdfWithAFileFailsWithoutTheWayToAttachIt) {
-  // The program did not say how files are attached (the command-line tool
-  // loads a module for it): the document is not written.
-  for (const bool bSourceGivesNone : {false, true}) {
-    SetPdfAttacherSource(bSourceGivesNone ? std::function<PdfAttachFn()>([] { return PdfAttachFn{}; })
-                                          : std::function<PdfAttachFn()>());
-    test::TempDir dir;
-    const std::string path = dir.Path("out.pdf");
-    CCairoFileTarget target(path, PageFormat::pdf, kPaperA4);
-    PdfDocumentInfo info;
-    info.strAttachmentName = "Jul13.json";
-    info.strAttachment = "{}\n";
-    target.SetDocumentInfo(info);
-    ASSERT_TRUE(target.StartJob("job"));
-    ASSERT_TRUE(target.StartPage(1));
-    ASSERT_TRUE(target.EndPage());
-    EXPECT_FALSE(target.EndJob());
-    EXPECT_EQ(target.GetError(), path + ": files cannot be attached to a PDF here");
-    EXPECT_FALSE(std::filesystem::exists(path));
-  }
-}
-
 TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   if (RunCommand("command -v pdfinfo pdfdetach").exitCode != 0)
     GTEST_SKIP() << "poppler-utils is not installed";
-  SetPdfAttacherSource([] { return &AttachFileToPdfWithQpdf; });
   test::TempDir dir;
   const std::string path = dir.Path("out.pdf");
   CCairoFileTarget target(path, PageFormat::pdf, kPaperLetter);
@@ -438,8 +415,6 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   target.SetDocumentInfo(info);
   target.SetOrientation(DMORIENT_LANDSCAPE);
   ASSERT_TRUE(target.StartJob("job"));
-  // The odd and the even pages are written apart and put in turn at the
-  // end: an odd count leaves the first part one page more.
   constexpr unsigned kPages = 5;
   std::string expectedText;
   for (unsigned page = 1; page <= kPages; ++page) {
@@ -463,43 +438,6 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   const auto detach = RunCommand("cd " + ShellQuote(dir.Get().string()) + " && pdfdetach -saveall out.pdf");
   ASSERT_EQ(detach.exitCode, 0) << detach.err;
   EXPECT_EQ(test::ReadFile(dir.Path("Jul13.json")), info.strAttachment);
-}
-
-// A PDF of one text a page, written by one writer (no attachment).
-std::string PdfOfPages(const test::TempDir& dir, const std::vector<std::string>& texts) {
-  const std::string path = dir.Path("part.pdf");
-  CCairoFileTarget target(path, PageFormat::pdf, kPaperA4);
-  EXPECT_TRUE(target.StartJob("part"));
-  for (unsigned page = 1; page <= texts.size(); ++page) {
-    EXPECT_TRUE(target.StartPage(page));
-    target.GetDC()->SetMapMode(MM_LOMETRIC);
-    target.GetDC()->TextOut(100, -100, texts[page - 1]);
-    EXPECT_TRUE(target.EndPage());
-  }
-  EXPECT_TRUE(target.EndJob()) << target.GetError();
-  return test::ReadFile(path);
-}
-
-TEST(QpdfAttach, PutsThePagesOfTwoPartsInTheirOrder) {
-  if (RunCommand("command -v pdftotext").exitCode != 0)
-    GTEST_SKIP() << "poppler-utils is not installed";
-  test::TempDir dir;
-  const std::string first = PdfOfPages(dir, {"one", "three", "four", "seven"});
-  const std::string second = PdfOfPages(dir, {"two", "five", "six"});
-  std::string pdf = first;
-  AttachFileToPdfWithQpdf(pdf, {second, "0100110"}, "Jul13.json", "{}\n", "application/json", {});
-  const std::string path = dir.Path("joined.pdf");
-  WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, true);
-  EXPECT_EQ(RunCommand("pdftotext " + ShellQuote(path) + " -").out,
-            "one\n\n\ftwo\n\n\fthree\n\n\ffour\n\n\ffive\n\n\fsix\n\n\fseven\n\n\f");
-  EXPECT_NE(RunCommand("pdfinfo " + ShellQuote(path)).out.find("Pages:           7\n"), std::string::npos);
-
-  // An order that does not match the parts' pages is refused.
-  for (const std::string order : {"010011", "01001100", "0101011"}) {
-    std::string copy = first;
-    EXPECT_THROW(AttachFileToPdfWithQpdf(copy, {second, order}, "Jul13.json", "{}\n", "", {}), std::runtime_error)
-        << order;
-  }
 }
 
 } // namespace

@@ -138,7 +138,6 @@ TEST_F(CliTest, Settings) {
   EXPECT_NE(r.err.find("Failed to create empty document."), std::string::npos);
 }
 
-#ifdef WYN_HAVE_QT
 TEST_F(CliTest, PrintWithoutThePrinterSaysHowToGetTheReportAnyway) {
   // No print server to ask: no default printer, and no printer of any name.
   struct Case {
@@ -166,7 +165,6 @@ TEST_F(CliTest, PrintWithoutThePrinterSaysHowToGetTheReportAnyway) {
         << r.err;
   }
 }
-#endif
 
 // What a person new to the tool tries first, and what it must answer: the
 // exit status, and a text of standard error (or output) that says why.

@@ -23,7 +23,7 @@
 
 #include "qt_dc_test_util.h"
 #include "test_util.h"
-#include "draw/qt/qt_file_target.h"
+#include "draw/file_target.h"
 #include "draw/recording_dc.h"
 
 namespace wyn {
@@ -162,59 +162,6 @@ TEST(QtFonts, RecordingSurfaceReportsTheSameMetrics) {
     EXPECT_EQ(rec.tmMaxCharWidth, qt.tmMaxCharWidth);
     EXPECT_EQ(rec.tmAveCharWidth, qt.tmAveCharWidth);
   }
-}
-
-// A line of text in the font, as the surface draws it.
-QImage Drawn(const LOGFONT& lf) {
-  Page page;
-  CFont font;
-  font.CreateFontIndirect(lf);
-  page.DC().SelectObject(&font);
-  page.DC().TextOut(20, -20, "Bill: July 2013 \xA3 \xC9g");
-  return page.Image();
-}
-
-TEST(QtFonts, KeptStandInsGiveTheFontTheFaceLedTo) {
-  // The families the toolkit takes for faces the system lacks are reported,
-  // each face once, to be kept for the next run.
-  SetFaceStandIns({});
-  const std::vector<LOGFONT> faces = {Font("Arial", 40), Font("Courier New", 45, FW_BOLD)};
-  std::vector<ResolvedFont> found;
-  std::vector<QImage> drawn;
-  for (const LOGFONT& lf : faces) {
-    found.push_back(CQtDC::ResolveFont(lf));
-    drawn.push_back(Drawn(lf));
-  }
-  std::vector<std::pair<std::string, std::string>> standIns = FoundFaceStandIns();
-  std::set<std::string> keys;
-  for (const auto& [key, family] : standIns)
-    EXPECT_TRUE(keys.insert(key).second) << key;
-  for (const ResolvedFont& rf : found) {
-    const std::string family = rf.raw.familyName().toStdString();
-    EXPECT_TRUE(std::any_of(standIns.begin(), standIns.end(), [&](const auto& s) { return s.second == family; }))
-        << family;
-  }
-
-  // Given back, or given as families that are not installed, they lead to
-  // the same font, metrics and pixels as the faces.
-  std::vector<std::pair<std::string, std::string>> missing = standIns;
-  for (auto& [key, family] : missing)
-    family = "No Such Family WYN";
-  for (const auto& given : {standIns, missing}) {
-    SetFaceStandIns(given);
-    for (size_t i = 0; i < faces.size(); ++i) {
-      SCOPED_TRACE(faces[i].lfFaceName + " " + given.front().second);
-      const ResolvedFont rf = CQtDC::ResolveFont(faces[i]);
-      EXPECT_EQ(rf.raw.familyName(), found[i].raw.familyName());
-      EXPECT_EQ(rf.raw.fontTable("hmtx"), found[i].raw.fontTable("hmtx"));
-      EXPECT_EQ(rf.font, found[i].font);
-      EXPECT_EQ(rf.tm.tmHeight, found[i].tm.tmHeight);
-      EXPECT_EQ(rf.tm.tmMaxCharWidth, found[i].tm.tmMaxCharWidth);
-      EXPECT_EQ(Drawn(faces[i]), drawn[i]);
-    }
-  }
-  EXPECT_EQ(FoundFaceStandIns(), standIns);
-  SetFaceStandIns({});
 }
 
 TEST(QtDC, GlyphsFillTheirCellBelowTheTopEdge) {
@@ -442,7 +389,7 @@ TEST(QtDC, FillCoversTheRectangleBetweenItsCorners) {
   EXPECT_EQ(image.pixelColor(150 * kScale, 100 * kScale - 2), QColor(Qt::white));
 }
 
-TEST(QtFileTarget, PagePathsAndFormats) {
+TEST(FileTarget, PagePathsAndFormats) {
   EXPECT_EQ(PagePath("out/month.png", 1), "out/month-1.png");
   EXPECT_EQ(PagePath("out/list.svg", 12), "out/list-12.svg");
   EXPECT_EQ(PagePath("a.b/page", 2), "a.b/page-2");
@@ -455,39 +402,6 @@ TEST(QtFileTarget, PagePathsAndFormats) {
   EXPECT_EQ(format, PageFormat::pdf);
   EXPECT_FALSE(PageFormatFromPath("x.ps", &format));
   EXPECT_FALSE(PageFormatFromPath("pdf", &format));
-}
-
-TEST(QtFileTarget, JobWithoutPageOrAbortedLeavesNoFile) {
-  test::TempDir dir;
-  for (const PageFormat format : {PageFormat::pdf, PageFormat::png, PageFormat::svg}) {
-    const std::string path = dir.Path(format == PageFormat::pdf   ? "out.pdf"
-                                      : format == PageFormat::png ? "out.png"
-                                                                  : "out.svg");
-    {
-      CQtFileTarget target(path, format, kPaperA4, 50);
-      ASSERT_TRUE(target.StartJob("empty"));
-      EXPECT_TRUE(target.EndJob());
-      EXPECT_TRUE(target.GetFilesWritten().empty());
-    }
-    {
-      CQtFileTarget target(path, format, kPaperA4, 50);
-      ASSERT_TRUE(target.StartJob("aborted"));
-      ASSERT_TRUE(target.StartPage(1));
-      ASSERT_TRUE(target.EndPage());
-      ASSERT_TRUE(target.StartPage(2));
-      target.AbortJob();
-      EXPECT_TRUE(target.GetFilesWritten().empty());
-    }
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Get())) << path;
-  }
-}
-
-TEST(QtFileTarget, UnwritableOutputRefusesTheJob) {
-  for (const PageFormat format : {PageFormat::pdf, PageFormat::png, PageFormat::svg}) {
-    CQtFileTarget target("/nonexistent-folder/out.pdf", format, kPaperA4, 50);
-    EXPECT_FALSE(target.StartJob("job"));
-    EXPECT_NE(target.GetError().find("/nonexistent-folder"), std::string::npos) << target.GetError();
-  }
 }
 
 } // namespace

@@ -33,7 +33,6 @@ std::string BillText(int nLines) {
   return text;
 }
 
-#ifdef WYN_HAVE_QT
 // Width and height of a PNG file, from its header.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
   const std::string bytes = test::ReadFile(path);
@@ -67,7 +66,6 @@ size_t PdfPageCount(const std::string& pdf) {
       ++count;
   return count;
 }
-#endif
 
 class RenderTest : public testing::Test {
 protected:
@@ -121,7 +119,6 @@ TEST_F(RenderTest, LetterPaperTrace) {
   }
 }
 
-#ifdef WYN_HAVE_QT
 TEST_F(RenderTest, EveryReportOfTheSampleToPdf) {
   for (const std::string& report : ReportKindNames()) {
     SCOPED_TRACE(report);
@@ -158,7 +155,7 @@ TEST_F(RenderTest, ConnectionsOverSeveralPages) {
     const std::string text = test::ReadFile(Out(page));
     EXPECT_NE(text.find("<svg"), std::string::npos) << page;
     EXPECT_NE(text.find("width=\"210mm\" height=\"297mm\""), std::string::npos) << page;
-    EXPECT_NE(text.find("viewBox=\"0 0 2100 2970\""), std::string::npos) << page;
+    EXPECT_NE(text.find("viewBox=\"0 0 210 297\""), std::string::npos) << page;
   }
 }
 
@@ -298,70 +295,15 @@ TEST_F(RenderTest, BatchOutputMustBeAFolder) {
   EXPECT_FALSE(std::filesystem::exists(Out("both.pdf")));
 }
 
-TEST_F(RenderTest, WithoutItsModulesOnlyWhatNeedsThemFails) {
-  // A copy of the program without its Qt module and PDF helper beside it
-  // or in a library folder: a PNG page and a PDF without the bill need
-  // neither; an SVG drawing and a PDF carrying the bill say which part is
-  // missing.
-  const std::string cli = Out("bin/wynprint-cli");
-  std::filesystem::create_directories(Out("bin"));
-  std::filesystem::copy_file(WYN_CLI, cli);
-  std::filesystem::permissions(cli, std::filesystem::perms::owner_all);
-  const auto run = [&](const std::string& out, const std::string& extra = "") {
-    return RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(cli) +
-                      " --settings examples/billing.ini render examples/Jul13.mbf --report month -o " +
-                      ShellQuote(Out(out)) + extra);
-  };
-  for (const auto& [out, extra] : {std::pair{"m.png", ""}, std::pair{"m.pdf", " --no-attachment"}}) {
-    const auto r = run(out, extra);
-    EXPECT_EQ(r.exitCode, 0) << out << ": " << r.err;
-    EXPECT_TRUE(std::filesystem::exists(Out(out))) << out;
-  }
-  const struct {
-    const char* out;
-    const char* said;
-  } failing[] = {
-      {"m.svg", "wynprint-cli: the Qt part of wynprint-cli cannot be loaded: "},
-      {"a.pdf", "wynprint-cli: the PDF part of wynprint-cli cannot be started: "},
-  };
-  for (const auto& f : failing) {
-    const auto r = run(f.out);
-    EXPECT_EQ(r.exitCode, 1) << f.out;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(Out(f.out))) << f.out;
-  }
-}
-
-TEST_F(RenderTest, APdfHelperThatFailsLeavesNoFile) {
-  // Stand-ins for the PDF helper beside a copy of the program: one that
-  // ends at once, one that answers with what is not an answer, one that
-  // says it failed. The PDF is not written and the render fails; nothing
-  // hangs and the program is not killed by the helper's end.
-  const struct {
-    const char* name;
-    const char* script;
-    const char* said;
-  } helpers[] = {
-      {"ends", "exit 0", "the PDF part"},
-      {"garbles", "exec 3<&0; cat <&3 >/dev/null 2>&1 & printf 'Not a PDF at all' >&3", "not one"},
-      {"fails", "exec 3<&0; cat <&3 >/dev/null 2>&1 & printf 'n\\011\\0\\0\\0\\0\\0\\0\\0no memory' >&3", "no memory"},
-  };
-  for (const auto& h : helpers) {
-    SCOPED_TRACE(h.name);
-    const std::string bin = Out(std::string("bin-") + h.name);
-    std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(WYN_CLI, bin + "/wynprint-cli");
-    test::WriteFile(bin + "/wynprint-cli-pdf", std::string("#!/bin/sh\n") + h.script + "\n");
-    std::filesystem::permissions(bin + "/wynprint-cli-pdf", std::filesystem::perms::owner_all);
-    const std::string out = Out(std::string(h.name) + ".pdf");
-    const auto r = RunCommand("cd " + ShellQuote(WYN_SOURCE_DIR) + " && " + ShellQuote(bin + "/wynprint-cli") +
-                              " --settings examples/billing.ini render examples/Jul13.mbf --report month -o " +
-                              ShellQuote(out));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(h.said), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(out));
-  }
+TEST_F(RenderTest, SvgPagesAreDrawingsOfTheReport) {
+  // An SVG page is the sheet in the report's orientation: A4 landscape for
+  // the month graph.
+  const auto r = RunCommand(Sample("--report month -o " + ShellQuote(Out("m.svg"))));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string svg = test::ReadFile(Out("m.svg"));
+  EXPECT_NE(svg.find("width=\"297mm\" height=\"210mm\" viewBox=\"0 0 297 210\""), std::string::npos)
+      << svg.substr(0, 300);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
 }
 
 TEST_F(RenderTest, ConnectionsOfABillWithoutLinesHaveNoPage) {
@@ -371,16 +313,6 @@ TEST_F(RenderTest, ConnectionsOfABillWithoutLinesHaveNoPage) {
   EXPECT_NE(r.err.find("has no page"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(Out("none.pdf")));
 }
-#else
-TEST_F(RenderTest, WithoutTheQtBackEndOnlyTracesRender) {
-  for (const char* out : {"x.pdf", "x.png", "x.svg"}) {
-    const auto r = RunCommand(Sample("--report invoice -o " + ShellQuote(Out(out))));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("built without the Qt drawing back end"), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(Out(out)));
-  }
-}
-#endif
 
 TEST_F(RenderTest, EmptyConnectionsTraceIsEmpty) {
   const auto t = RunCommand(MadeBill(0, "--report connections -o -"));
@@ -408,7 +340,6 @@ TEST_F(RenderTest, Failures) {
     const char* message; // in standard error
   };
   std::vector<Case> cases = {
-#ifdef WYN_HAVE_QT
       {"UnknownExtension", "--report invoice -o " + ShellQuote(Out("x.ps")), 1, "must end in .pdf, .png, .svg or .trace"},
       // A file that cannot be written is said as the system says it, and is
       // no print job.
@@ -418,7 +349,6 @@ TEST_F(RenderTest, Failures) {
        "wynprint-cli: /nonexistent-folder/x.png: No such file or directory\n"},
       {"UnwritableSvg", "--report month -o /nonexistent-folder/x.svg", 1,
        "wynprint-cli: /nonexistent-folder/x.svg: No such file or directory\n"},
-#endif
       {"UnwritableTrace", "--report month -o /nonexistent-folder/x.trace", 1,
        "wynprint-cli: /nonexistent-folder/x.trace: No such file or directory\n"},
       {"UnknownReport", "--report bill -o -", 2, "--report"},

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/main_frame.h"
 
-#include <optional>
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
@@ -12,7 +10,6 @@
 #include <QShowEvent>
 
 #include "app/view_widget.h"
-#include "draw/qt/qt_dc.h"
 #include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
@@ -42,32 +39,11 @@ CMainFrame::CMainFrame(CWynPrintView* pView, const std::string& strDocTitle) {
     addAction(pAction);
   }
 
-  // The menu bar's font names a family that no installed font has ("Sans
-  // Serif"), which the toolkit finds by sorting every installed font. The
-  // family it took in an earlier run, when given, finds the same font at
-  // once, for the first paint.
-  if (const std::optional<QString> family = ToolkitFontStandIn(menuBar()->font())) {
-    QFont standIn = menuBar()->font();
-    standIn.setFamilies({*family});
-    menuBar()->setFont(standIn);
-  }
-
   m_pViewWidget = new CViewWidget(pView, this);
   setCentralWidget(m_pViewWidget);
   // Decoding the icon is left until the summary is on screen, so it does
   // not hold up the first paint.
   connect(m_pViewWidget, &CViewWidget::firstPainted, this, &CMainFrame::SetIcon, Qt::QueuedConnection);
-  connect(m_pViewWidget, &CViewWidget::firstPainted, this, &CMainFrame::TakeToolkitMenuFont,
-          Qt::QueuedConnection);
-}
-
-void CMainFrame::TakeToolkitMenuFont() {
-  // The menu bar follows the toolkit's font again (as the desktop's
-  // settings change it); found anew, the family is kept for the next run.
-  const bool bStandIn = menuBar()->testAttribute(Qt::WA_SetFont);
-  menuBar()->setFont(QFont());
-  if (!bStandIn)
-    NoteToolkitFontStandIn(menuBar()->font());
 }
 
 void CMainFrame::SetIcon() {

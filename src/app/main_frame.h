@@ -65,8 +65,6 @@ protected:
 private:
   QAction* AddCommand(QMenu* pMenu, const char* text, int nCommand);
   void SetIcon();
-  // After the first paint: the menu bar takes the toolkit's font again.
-  void TakeToolkitMenuFont();
   // Moves the window to size with its top-left corner kept.
   void SnapTo(QSize size);
 

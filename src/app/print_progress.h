@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "draw/qt/printer_target.h"
+#include "draw/cairo/cups_printer_target.h"
 
 class QLabel;
 class QPushButton;

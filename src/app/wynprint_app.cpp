@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/print_progress.h"
 #include "app/view_widget.h"
+#include "document/bill_json.h"
 #include "document/open_messages.h"
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
@@ -137,9 +138,6 @@ bool CWynPrintApp::InitInstance() {
   // none of it is needed to show the bill.
   connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::RegisterDesktop,
           Qt::QueuedConnection);
-  if (m_options.fnAfterFirstPaint)
-    connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, m_options.fnAfterFirstPaint,
-            Qt::QueuedConnection);
   if (m_options.bTraceStartup)
     connect(m_pFrame->GetViewWidget(), &CViewWidget::firstPainted, this, &CWynPrintApp::OnFirstPaint);
   m_pFrame->show();
@@ -184,13 +182,10 @@ PrintJobResult CWynPrintApp::OnPrint(int nReportKind) {
   if (!m_pView || !m_pFrame)
     return {};
   CPrintProgressDialog progress(m_pFrame.get());
-  const PrintModule* pPrint = LoadPrintModule();
-  if (!pPrint)
-    return RefusePrint();
-  std::optional<PrinterDestination> printer = pPrint->pDefaultPrinter();
+  std::optional<PrinterDestination> printer = DefaultPrinterDestination();
   if (!printer)
     return PrintWithDialog(nReportKind, progress);
-  const std::unique_ptr<PrintTarget> pTarget = pPrint->pCreatePrinterTarget(
+  const std::unique_ptr<PrintTarget> pTarget = CreatePrinterTarget(
       std::move(printer), &progress, ReportDocumentTitle(*m_pDoc, nReportKind).toStdString());
   return RunPrint(nReportKind, *pTarget, progress);
 }
@@ -211,28 +206,24 @@ PrintJobResult CWynPrintApp::PrintWithDialog(int nReportKind, CPrintProgressDial
   const ReportKindInfo* pKind = FindReportKind(nReportKind);
   if (!m_pView || !m_pFrame || !pKind || !m_pDoc->m_pBill)
     return {};
-  const PrintModule* pPrint = LoadPrintModule();
-  if (!pPrint)
-    return RefusePrint();
   PrintDialogRequest request;
   request.pParent = m_pFrame.get();
   request.strPdfPath = ReportPdfPath(nReportKind);
   request.bLandscape = pKind->nOrientation == DMORIENT_LANDSCAPE;
-  request.strDocName = ReportDocumentTitle(*m_pDoc, nReportKind).toStdString();
+  request.pdfInfo.strTitle = ReportDocumentTitle(*m_pDoc, nReportKind).toStdString();
+  // The bill the report was printed from goes with it, as dump shows it.
+  const std::string strPath = m_pDoc->GetPathName();
+  const CWynPrintDoc& doc = *m_pDoc;
+  request.pdfInfo.strAttachmentName = BillBaseName(strPath) + ".json";
+  request.pdfInfo.attachmentSource = [&doc, strPath] {
+    return BillJsonText(strPath, doc.GetOpenResult(), *doc.m_pBill);
+  };
+  request.pdfInfo.strAttachmentType = "application/json";
   request.pRunner = &m_runPrintDialog;
-  const std::unique_ptr<PrintTarget> pTarget = pPrint->pRunPrintDialog(request, &progress);
+  const std::unique_ptr<PrintTarget> pTarget = RunPrintDialog(request, &progress);
   if (!pTarget)
     return {};
   return RunPrint(nReportKind, *pTarget, progress);
-}
-
-PrintJobResult CWynPrintApp::RefusePrint() {
-  QMessageBox box(QMessageBox::Warning, kAppTitle, kCouldNotStartPrintJob, QMessageBox::Ok, m_pFrame.get());
-  box.exec();
-  PrintJobResult result;
-  result.outcome = PrintOutcome::refused;
-  result.strMessage = kCouldNotStartPrintJob;
-  return result;
 }
 
 PrintJobResult CWynPrintApp::RunPrint(int nReportKind, PrintTarget& target, QWidget& progress) {

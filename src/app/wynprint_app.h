@@ -15,7 +15,7 @@
 class QWidget;
 
 #include "app/desktop_integration.h"
-#include "app/print_module.h"
+#include "app/print_choices.h"
 #include "view/print_loop.h"
 
 namespace wyn {
@@ -36,8 +36,6 @@ public:
     std::string strSettingsPath;  // empty: the user's profile
     bool bRegisterDesktop = true; // register the bill type for this user
     bool bTraceStartup = false;   // after the first paint, report the time and quit
-    // Run once the summary is on screen, for work that can wait until then.
-    std::function<void()> fnAfterFirstPaint;
   };
 
   explicit CWynPrintApp(Options options);
@@ -78,13 +76,15 @@ public:
   // Prints a report on the current printer, with the main window disabled
   // and the printing window showing; a refused job shows "Could not start
   // print job.". Without a default printer the toolkit's print dialog is
-  // shown first (PrintWithDialog). The first call loads the print module;
-  // when it cannot be loaded the job is refused.
+  // shown first (PrintWithDialog).
   PrintJobResult OnPrint(int nReportKind);
   // The job on what the toolkit's print dialog chooses: the dialog opens in
   // the report's orientation with ReportPdfPath as its file; accepted, the
-  // job runs as OnPrint runs it on the PDF file or the printer chosen;
-  // cancelled, nothing is printed or shown (outcome notPrepared).
+  // job runs as OnPrint runs it on the PDF file or the printer chosen (a PDF
+  // file carries the report's title and the bill as BASE.json, as
+  // `wynprint-cli render` writes it; a printer gets the dialog's copies,
+  // collation and two-sided printing); cancelled, nothing is printed or
+  // shown (outcome notPrepared).
   PrintJobResult PrintWithDialog(int nReportKind, CPrintProgressDialog& progress);
   // The PDF file the print dialog offers for a report of the open bill:
   // BASE-KIND.pdf in the user's documents folder, which is created when
@@ -101,8 +101,6 @@ public:
 
 private:
   void OnFirstPaint();
-  // A job that cannot start: the framework's message, outcome refused.
-  PrintJobResult RefusePrint();
   // The desktop registration of Options::bRegisterDesktop, once.
   void RegisterDesktop();
 

@@ -143,7 +143,7 @@ void SayUnknownCommand(const CLI::App& app, const std::string& word) {
 
 // Ends the process with nCode once what it printed is out. The system frees
 // at once what the program and its libraries would free one by one at exit
-// (the Qt module's libraries, the fonts, the parsed options). A build with
+// (the fonts, the bill, the parsed options). A build with
 // a leak checker, which runs at exit, exits as usual.
 [[noreturn]] void EndProcess(int nCode) {
   std::cout.flush();

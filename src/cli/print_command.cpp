@@ -1,47 +1,116 @@
 // SPDX-License-Identifier: MIT
 #include "cli/print_command.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_common.h"
 #include "document/wynprint_doc.h"
+#include "draw/cairo/cups_printer_target.h"
 #include "platform/cp1252.h"
 #include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
-#ifdef WYN_HAVE_QT
-#include "cli/qt_module.h"
-#endif
-
 namespace wyn {
 
+namespace {
+
+// A word for the shell: quoted when it holds anything but plain characters.
+std::string ShellWord(const std::string& word) {
+  const bool bPlain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                              "0123456789_-./=+,:@%") == std::string::npos;
+  if (bPlain)
+    return word;
+  std::string quoted = "'";
+  for (char c : word)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command that writes the same report into a PDF file instead.
+std::string RenderInstead(const PrintOptions& options, const ReportKindInfo& kind) {
+  std::string command = "wynprint-cli ";
+  if (!options.strSettingsPath.empty())
+    command += "--settings " + ShellWord(options.strSettingsPath) + " ";
+  return command + "render " + ShellWord(options.strBillPath) + " --report " + kind.szName + " -o " +
+         ShellWord(ReportFileName(options.strBillPath, kind, ".pdf"));
+}
+
+// The printer the options name, or the default one; nothing, after saying
+// why, when there is none.
+std::optional<PrinterDestination> ChoosePrinter(const PrintOptions& options, const ReportKindInfo& kind) {
+  std::optional<PrinterDestination> printer =
+      options.strPrinter.empty() ? DefaultPrinterDestination() : FindPrinterDestination(options.strPrinter);
+  if (printer)
+    return printer;
+  if (options.strPrinter.empty())
+    std::cerr << "wynprint-cli: no printer: " << MissingPrinterReason({}) << "\n";
+  else
+    std::cerr << "wynprint-cli: no printer named " << options.strPrinter << ": "
+              << MissingPrinterReason(options.strPrinter) << "\n";
+  std::cerr << "wynprint-cli: to get the report as a PDF file instead: " << RenderInstead(options, kind) << "\n";
+  return std::nullopt;
+}
+
+} // namespace
+
 int RunPrint(const PrintOptions& options) {
-  const int nKind = ReportKindFromName(options.strReport);
-  if (nKind < 0) {
+  const ReportKindInfo* pKind = FindReportKind(ReportKindFromName(options.strReport));
+  if (!pKind) {
     SayError("unknown report " + options.strReport);
     return kExitUsage;
   }
+  PrintJobOptions jobOptions;
+  jobOptions.nCopies = options.nCopies;
+  for (const std::string& option : options.jobOptions)
+    if (!jobOptions.Add(option)) {
+      SayError("-o " + option + ": a job option is NAME=VALUE (as lp -o takes it)");
+      return kExitUsage;
+    }
 
   const std::unique_ptr<CWynPrintDoc> doc = OpenDocumentOrSay(options.strSettingsPath, options.strBillPath);
   if (!doc)
     return kExitFailure;
+  WarnAboutReport(*doc, pKind->nKind, options.strSettingsPath);
+  const std::optional<PrinterDestination> printer = ChoosePrinter(options, *pKind);
+  if (!printer)
+    return kExitFailure;
 
-#ifndef WYN_HAVE_QT
-  std::cerr << "wynprint-cli: this wynprint-cli was built without the Qt drawing back end "
-               "(WYN_BUILD_GUI off), so it cannot print\n";
-  return 1;
-#else
-  WarnAboutReport(*doc, nKind, options.strSettingsPath);
-  // Printing draws with Qt, loaded only now.
-  const QtModule* pQt = LoadQtModule();
-  if (!pQt)
-    return 1;
-  return pQt->pPrintReport(options, *doc, *FindReportKind(nKind));
-#endif
+  CWynPrintView view(doc.get());
+  CCupsPrinterTarget target(printer);
+  target.SetDocumentTitle(Cp1252ToUtf8(ReportTitle(*pKind, *doc->m_pBill)));
+  target.SetJobOptions(std::move(jobOptions));
+  const PrintJobResult result = view.PrintReport(pKind->nKind, target);
+  switch (result.outcome) {
+  case PrintOutcome::notPrepared:
+    std::cerr << "wynprint-cli: " << printer->strName << ": the printer cannot be used";
+    if (!target.GetLastError().empty())
+      std::cerr << " (" << target.GetLastError() << ")";
+    std::cerr << "\n";
+    return kExitFailure;
+  case PrintOutcome::refused:
+  case PrintOutcome::aborted:
+    std::cerr << "wynprint-cli: " << result.strMessage << "\n";
+    if (!target.GetLastError().empty())
+      std::cerr << "wynprint-cli: " << printer->strName << ": " << target.GetLastError() << "\n";
+    return kExitFailure;
+  case PrintOutcome::completed:
+    break;
+  }
+  if (result.bRangeExhausted)
+    SayWarning("the list stops after page " + std::to_string(result.nPages) + "; " +
+               std::to_string(result.nLinesLeftOver) + " lines of the bill are not printed");
+  if (result.nPages == 0) {
+    std::cout << "nothing printed on " << printer->strName << ": the report has no page\n";
+    return kExitSuccess;
+  }
+  std::cout << printer->strName << "-" << target.GetJobId() << ": " << result.nPages
+            << (result.nPages == 1 ? " page\n" : " pages\n");
+  return kExitSuccess;
 }
 
 void AddPrintCommand(CLI::App& app, const std::string& settingsPath) {
@@ -49,14 +118,21 @@ void AddPrintCommand(CLI::App& app, const std::string& settingsPath) {
   CLI::App* print = app.add_subcommand(
       "print", "print one report of a bill on the current printer (the default CUPS destination) "
                "or the one --printer names");
-  print->add_option("BILL", options->strBillPath, "the bill text (.mbf) or archive (.iuf)")
-      ->required();
+  print->add_option("BILL", options->strBillPath, "the bill text (.mbf) or archive (.iuf)")->required();
   print->add_option("--report", options->strReport, "the report to print")
       ->required()
       ->check(CLI::IsMember(ReportKindNames(), CLI::ignore_case));
   print->add_option("-d,--printer", options->strPrinter,
                     "the CUPS destination to print on instead of the default (as lp -d takes it)")
       ->option_text("NAME");
+  print->add_option("-n,--copies", options->nCopies, "the number of copies (as lp -n takes it)")
+      ->check(CLI::Range(1, 999))
+      ->option_text("COPIES");
+  print->add_option("-o,--option", options->jobOptions,
+                    "a job option for CUPS, as lp -o takes it (sides=two-sided-long-edge, "
+                    "media=Letter, ...); again for more")
+      ->option_text("NAME=VALUE")
+      ->allow_extra_args(false);
   print->callback([options, &settingsPath] {
     options->strSettingsPath = settingsPath;
     throw CLI::RuntimeError(RunPrint(*options));

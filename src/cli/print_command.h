@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The print command of wynprint-cli: runs one report of a bill as a print
 // job on the current printer through CUPS, as the desktop program's Print
-// menu does, without a window.
+// menu does, without a window; copies and job options as lp takes them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -17,6 +18,8 @@ struct PrintOptions {
   std::string strReport;       // invoice, receipt, connections, month, year
   std::string strPrinter;      // CUPS destination; empty: the default one
   std::string strSettingsPath; // empty: the default profile
+  int nCopies = 1;
+  std::vector<std::string> jobOptions; // NAME=VALUE, as lp -o takes them
 };
 
 // Adds "print" to app. The command runs at the end of app's parse with the

@@ -27,11 +27,7 @@
 #include "view/report_kinds.h"
 #include "view/wynprint_view.h"
 
-#ifdef WYN_HAVE_QT
-#include "cli/pdf_helper.h"
-#include "cli/qt_module.h"
 #include "draw/cairo/cairo_file_target.h"
-#endif
 
 namespace wyn {
 
@@ -68,7 +64,6 @@ int ReportOutcome(const PrintJobResult& result, const std::string& strOut,
   return kExitSuccess;
 }
 
-#ifdef WYN_HAVE_QT
 // The numbered pages "OUT-N.EXT" in OUT's folder that this job did not
 // write: left over from an older, longer job.
 std::vector<std::string> StalePages(const std::string& strOut, const std::vector<std::string>& written) {
@@ -94,7 +89,6 @@ std::vector<std::string> StalePages(const std::string& strOut, const std::vector
   std::sort(stale.begin(), stale.end());
   return stale;
 }
-#endif
 
 int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind,
                 const std::string& strOutPath) {
@@ -131,12 +125,6 @@ int RenderTrace(const RenderOptions& options, CWynPrintView& view, int nKind,
   return code;
 }
 
-#ifdef WYN_HAVE_QT
-// PDF and PNG files are drawn with cairo, which needs no toolkit and writes
-// them several times faster; an SVG drawing keeps its texts as text only
-// through Qt.
-bool NeedsQt(PageFormat format) { return format == PageFormat::svg; }
-
 int RenderPages(CFileTarget& target, PageFormat format, CWynPrintView& view, const ReportKindInfo& kind,
                 const std::string& strOutPath, PdfDocumentInfo info) {
   target.SetDocumentInfo(std::move(info));
@@ -152,7 +140,6 @@ int RenderPages(CFileTarget& target, PageFormat format, CWynPrintView& view, con
                  std::to_string(result.nPages) + (result.nPages == 1 ? " page" : " pages"));
   return code;
 }
-#endif
 
 // The kinds the --report values name, in the order given, each once.
 std::vector<const ReportKindInfo*> SelectedKinds(const std::vector<std::string>& reports) {
@@ -190,14 +177,6 @@ bool PrepareOutput(const RenderOptions& options) {
                    "standard output)\n";
       return false;
     }
-#ifndef WYN_HAVE_QT
-    if (format != "trace") {
-      std::cerr << "wynprint-cli: " << out
-                << ": this wynprint-cli was built without the Qt drawing back end (WYN_BUILD_GUI "
-                   "off), so it renders traces only (.trace or -)\n";
-      return false;
-    }
-#endif
     return true;
   }
   if (out == "-" || !RenderFormatOfPath(out).empty()) {
@@ -206,13 +185,6 @@ bool PrepareOutput(const RenderOptions& options) {
               << " into a folder; -o must name that folder\n";
     return false;
   }
-#ifndef WYN_HAVE_QT
-  if (options.strFormat != "trace") {
-    std::cerr << "wynprint-cli: this wynprint-cli was built without the Qt drawing back end "
-                 "(WYN_BUILD_GUI off), so it renders traces only (--format trace)\n";
-    return false;
-  }
-#endif
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   if (!std::filesystem::is_directory(out)) {
@@ -262,7 +234,6 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
   const std::string format = RenderFormatOfPath(strOutPath);
   if (format == "trace")
     return RenderTrace(options, view, kind.nKind, strOutPath) == 0;
-#ifdef WYN_HAVE_QT
   PageFormat pageFormat = PageFormat::pdf;
   if (!PageFormatFromPath(strOutPath, &pageFormat) || !doc.m_pBill) {
     std::cerr << "wynprint-cli: " << strOutPath << ": cannot be rendered\n";
@@ -281,22 +252,8 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
     };
     info.strAttachmentType = "application/json";
   }
-  std::unique_ptr<CFileTarget> target;
-  if (NeedsQt(pageFormat)) {
-    const QtModule* pQt = LoadQtModule();
-    if (!pQt)
-      return false;
-    pQt->pStartQt();
-    target = pQt->pCreateFileTarget(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
-  } else {
-    target = std::make_unique<CCairoFileTarget>(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
-  }
-  return RenderPages(*target, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
-#else
-  (void)attachment;
-  std::cerr << "wynprint-cli: " << strOutPath << ": only traces can be rendered\n";
-  return false;
-#endif
+  CCairoFileTarget target(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
+  return RenderPages(target, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
 }
 
 int RunRender(const RenderOptions& options) {
@@ -309,32 +266,12 @@ int RunRender(const RenderOptions& options) {
     SayError("nothing to render");
     return kExitUsage;
   }
-#ifdef WYN_HAVE_QT
-  PageFormat format = PageFormat::pdf;
-  const bool bKnownFormat = PageFormatFromPath(
-      "." + (IsFolderOutput(options) ? options.strFormat : RenderFormatOfPath(options.strOutPath)), &format);
-  // PDF files that carry their bill: the helper that attaches it starts
-  // now and loads on the other core while the output is checked, the bill
-  // loads and its pages are drawn.
-  if (bKnownFormat && format == PageFormat::pdf && options.bAttachment)
-    UsePdfHelper(true);
-#endif
   if (!PrepareOutput(options))
     return kExitFailure;
   // The settings serve every bill: a failure there is said once.
   if (!LoadSettingsOrSay(options.strSettingsPath))
     return kExitFailure;
 
-#ifdef WYN_HAVE_QT
-  // Qt, for the formats that need it, is started once for all outputs.
-  const QtModule* pQt = nullptr;
-  if (bKnownFormat && NeedsQt(format)) {
-    pQt = LoadQtModule();
-    if (!pQt)
-      return kExitFailure;
-    pQt->pStartQt();
-  }
-#endif
 
   bool bAllRendered = true;
   // Two bills of one base name (Jul13.mbf and Jul13.iuf, or one month from
@@ -354,9 +291,6 @@ int RunRender(const RenderOptions& options) {
     std::shared_future<std::string> json;
     for (const RenderOutput& output : PlanRenderOutputs(options, strBill)) {
       if (options.bAttachment && !json.valid() && RenderFormatOfPath(output.strPath) == "pdf") {
-#ifdef WYN_HAVE_QT
-        UsePdfHelper();
-#endif
         const CWynPrintDoc* pOpened = pDoc.get();
         jsonJob = StartNewThreadJob([strBill, pOpened] {
           return BillJsonText(strBill, pOpened->GetOpenResult(), *pOpened->m_pBill);
@@ -374,10 +308,6 @@ int RunRender(const RenderOptions& options) {
         bAllRendered = false;
     }
   }
-#ifdef WYN_HAVE_QT
-  if (pQt)
-    pQt->pStopQt();
-#endif
   return bAllRendered ? kExitSuccess : kExitFailure;
 }
 

@@ -64,16 +64,10 @@ std::vector<std::string> CPageFiles::Commit(unsigned nPages, std::string* pFaile
 }
 
 CFileTarget::CFileTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
-    : m_strPath(std::move(strPath)), m_format(format), m_paper(paper), m_nDpi(nDpi) {}
+    : m_strPath(std::move(strPath)), m_format(format), m_sheet(CentredLayout(paper)), m_nDpi(nDpi) {}
 
 PageExtent CFileTarget::PrintableArea(int nOrientation) const {
-  const PageExtent p = m_paper.printable;
-  return nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
-}
-
-PageExtent CFileTarget::PaperExtent() const {
-  const PageExtent p = m_paper.paper;
-  return m_nOrientation == DMORIENT_LANDSCAPE ? PageExtent{p.cy, p.cx} : p;
+  return InOrientation(m_sheet, nOrientation).Printable();
 }
 
 std::string CFileTarget::DocumentTitle() const {

@@ -81,6 +81,10 @@ public:
   PageExtent PrintableArea(int nOrientation) const override;
   bool CreateDC() override { return true; }
 
+  // The sheet and its margins from the next job on, in place of the
+  // paper's centred printable area (a print dialog's choice).
+  void SetSheetLayout(const SheetLayout& sheet) { m_sheet = sheet; }
+
   // Title and embedded file of the PDF the next job writes (PDF only; a
   // page drawing may take the title alone).
   void SetDocumentInfo(PdfDocumentInfo info) { m_info = std::move(info); }
@@ -90,8 +94,8 @@ public:
   const std::string& GetError() const { return m_strError; }
 
 protected:
-  // The sheet in the job's orientation.
-  PageExtent PaperExtent() const;
+  // The sheet and its margins in the job's orientation.
+  SheetLayout Sheet() const { return InOrientation(m_sheet, m_nOrientation); }
   // The document's title: the one set, else the job's name.
   std::string DocumentTitle() const;
   // Names and renames the pages of a page-file job into place (m_files);
@@ -100,7 +104,7 @@ protected:
 
   std::string m_strPath;
   PageFormat m_format;
-  PaperSize m_paper;
+  SheetLayout m_sheet;
   int m_nDpi;
   int m_nOrientation = DMORIENT_PORTRAIT;
   std::string m_strJobName;

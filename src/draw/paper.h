@@ -9,6 +9,10 @@
 
 namespace wyn {
 
+// A page's orientation, as a job asks for it.
+constexpr int DMORIENT_PORTRAIT = 1;
+constexpr int DMORIENT_LANDSCAPE = 2;
+
 // Width and height in 0.1 mm.
 struct PageExtent {
   int cx = 0;
@@ -31,5 +35,29 @@ inline constexpr PaperSize kPaperLetter = {"letter", {2159, 2794}, {2032, 2667}}
 
 // The paper of a name ("a4", "letter", any case), or nothing.
 std::optional<PaperSize> PaperFromName(std::string_view name);
+
+// A sheet and the margins a printer cannot print on, in 0.1 mm. A printer
+// states its margins in hundredths of a millimetre and a dialog in points,
+// so they are kept as they come, not rounded.
+struct SheetLayout {
+  double cx = 0;
+  double cy = 0;
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+
+  // The printable area between the margins, to the nearest 0.1 mm.
+  PageExtent Printable() const;
+};
+
+// A paper of the program's own, in portrait, its printable area centred.
+SheetLayout CentredLayout(const PaperSize& paper);
+
+// A portrait sheet in an orientation (DMORIENT_PORTRAIT or
+// DMORIENT_LANDSCAPE). A landscape page is printed turned a quarter turn
+// anticlockwise on the sheet, as a printer turns it: its left margin is the
+// sheet's bottom one, its top the sheet's left one, and so on.
+SheetLayout InOrientation(const SheetLayout& portrait, int nOrientation);
 
 } // namespace wyn

@@ -14,9 +14,6 @@
 
 namespace wyn {
 
-constexpr int DMORIENT_PORTRAIT = 1;
-constexpr int DMORIENT_LANDSCAPE = 2;
-
 // Where a job's pages go: the current printer, a file, or a trace. The loop
 // calls, in order: HasPrinter, SetOrientation, CreateDC (all from the view's
 // OnPreparePrinting), StartJob, then per page StartPage, drawing on GetDC,

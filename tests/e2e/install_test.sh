@@ -18,37 +18,26 @@ cmake --install "$BUILD" --prefix "$prefix" >"$E2E_TMP/install.log"
 for file in bin/wynprint bin/wynprint-cli share/applications/wynprint.desktop \
   share/mime/packages/wynprint.xml share/icons/hicolor/48x48/apps/wynprint.png \
   share/icons/hicolor/256x256/apps/wynprint.png share/icons/hicolor/scalable/apps/wynprint.svg \
-  share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz lib/wynprint/modules/wynprint-cli-qt.so \
-  lib/wynprint/modules/wynprint-cli-pdf lib/wynprint/modules/wynprint-print.so \
+  share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz \
   share/doc/wynprint/copyright share/doc/wynprint/changelog.gz; do
   check "installed $file" test -s "$prefix/$file"
 done
-# The installed wynprint loads its print module from the library folder at
-# the first print command; the module takes the core from the program.
-check "installed print module finds all it takes from wynprint" bash -c \
-  "comm -23 <(nm -u '$prefix/lib/wynprint/modules/wynprint-print.so' | awk '/3wyn/ {print \$2}' | sort -u) \
-            <(nm -D --defined-only '$prefix/bin/wynprint' | awk '{print \$3}' | sort -u) | (! grep -q .)"
-check "installed wynprint does not load the print support at start" bash -c \
-  "! readelf -d '$prefix/bin/wynprint' | grep -q 'libQt6PrintSupport'"
-# The installed wynprint-cli finds its Qt part in the library folder.
+# The programs are all there is: no modules or helper programs of their own.
+check "installed nothing under lib/" test ! -e "$prefix/lib"
+# wynprint-cli has no toolkit: it neither links nor loads a Qt library, for
+# any format it draws (each run under the loader's record of what it loads).
+check "installed wynprint-cli links no Qt library" bash -c "! ldd '$prefix/bin/wynprint-cli' | grep -q libQt"
 src="$(cd "$(dirname "$0")/../.." && pwd)"
-check "installed wynprint-cli draws an SVG page with its Qt part" bash -c \
-  "cd '$src' && '$prefix/bin/wynprint-cli' --settings examples/billing.ini render examples/Jul13.mbf \
-   --report month -o '$E2E_TMP/month.svg' >/dev/null && grep -q '<svg' '$E2E_TMP/month.svg'"
-check "installed wynprint-cli draws a PDF without Qt" bash -c \
-  "cd '$src' && '$prefix/bin/wynprint-cli' --settings examples/billing.ini render examples/Jul13.mbf \
-   --report month -o '$E2E_TMP/month.pdf' >/dev/null && pdfinfo '$E2E_TMP/month.pdf' | grep -q 'Pages: *1'"
-# The bill is attached by the PDF helper, which only such a render starts.
-check "installed wynprint-cli attaches the bill with its PDF helper" bash -c \
-  "cd '$E2E_TMP' && pdfdetach -list month.pdf | grep -q 'Jul13.json'"
-check "installed wynprint-cli does not load qpdf at start" bash -c \
-  "! readelf -d '$prefix/bin/wynprint-cli' | grep -q 'libqpdf'"
-# With cairo's static library, the X11 and xcb libraries stay out of it.
-if grep -q '^WYN_STATIC_CAIRO:BOOL=ON' "$BUILD/CMakeCache.txt" &&
-  grep -q '^WYN_CAIRO_STATIC_LIBRARY:FILEPATH=/' "$BUILD/CMakeCache.txt"; then
-  check "installed wynprint-cli loads no X11 or xcb library" bash -c \
-    "! ldd '$prefix/bin/wynprint-cli' | grep -qE 'libX11|libxcb|libcairo'"
-fi
+for format in pdf png svg trace; do
+  check "installed wynprint-cli draws $format without loading Qt" bash -c \
+    "cd '$src' && LD_DEBUG=files LD_DEBUG_OUTPUT='$E2E_TMP/ld-$format' '$prefix/bin/wynprint-cli' \
+     --settings examples/billing.ini render examples/Jul13.mbf --report month -o '$E2E_TMP/month.$format' \
+     >/dev/null && test -s '$E2E_TMP/month.$format' && ! grep -qh 'libQt' '$E2E_TMP'/ld-$format.*"
+done
+check "installed wynprint-cli's PDF is the month graph" bash -c \
+  "pdfinfo '$E2E_TMP/month.pdf' | grep -q 'Pages: *1' && pdftotext '$E2E_TMP/month.pdf' - | grep -q 'Graph of Connections'"
+check "installed wynprint-cli attaches the bill" bash -c "pdfdetach -list '$E2E_TMP/month.pdf' | grep -q 'Jul13.json'"
+check "installed wynprint-cli's SVG is a drawing" grep -q '<svg' "$E2E_TMP/month.svg"
 check "programs are executable" test -x "$prefix/bin/wynprint" -a -x "$prefix/bin/wynprint-cli"
 check "desktop entry opens bills" grep -qx 'MimeType=application/x-zanbil;' \
   "$prefix/share/applications/wynprint.desktop"
@@ -77,16 +66,18 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   if [ -n "$deb" ]; then
     listing=$(dpkg-deb -c "$deb")
     for file in usr/bin/wynprint usr/bin/wynprint-cli usr/share/applications/wynprint.desktop \
-      usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz \
-      usr/lib/wynprint/modules/wynprint-cli-qt.so usr/lib/wynprint/modules/wynprint-cli-pdf \
-      usr/lib/wynprint/modules/wynprint-print.so; do
+      usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done
-    check "package depends on Qt and CUPS" bash -c \
-      "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q libcups2"
-    # qpdf's own library, or the ones it calls where it is built in.
-    check "package depends on what its PDF helper takes" bash -c \
-      "dpkg-deb -f '$deb' Depends | grep -qE 'libqpdf|libgnutls30'"
+    # Exactly what the programs link: Qt, cairo, qpdf and CUPS, and nothing
+    # that only a static library brought along.
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for library in libqt6widgets6 libcairo2 libqpdf29 libcups2; do
+      check "package depends on $library" grep -q "$library" <<<"$depends"
+    done
+    for library in libgnutls30 libjpeg62-turbo libpixman; do
+      check "package does not depend on $library" bash -c "! grep -q '$library' <<<'$depends'"
+    done
     for file in usr/share/doc/wynprint/copyright usr/share/doc/wynprint/changelog.gz; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done

@@ -92,7 +92,8 @@ write_settings() {
 
 # start_cups: a CUPS scheduler of the test's own on a socket in the work
 # folder, with a raw queue "test" made the default whose backend copies each
-# job into $E2E_JOBS (job-ID.pdf with job-ID.title beside it).
+# job into $E2E_JOBS (job-ID.pdf with job-ID.title, .copies and .options
+# beside it).
 start_cups() {
   command -v cupsd >/dev/null || e2e_skip "cupsd is not installed"
   command -v lpadmin >/dev/null || e2e_skip "lpadmin is not installed"
@@ -113,11 +114,14 @@ start_cups() {
   done
   cat >"$cups/bin/backend/testfile" <<'BACKEND'
 #!/bin/sh
-# testfile:/FOLDER - writes each job's document to FOLDER/job-ID.pdf.
+# testfile:/FOLDER - writes each job's document to FOLDER/job-ID.pdf, its
+# title, copies and options beside it.
 [ $# -eq 0 ] && { echo 'direct testfile "Unknown" "Test file"'; exit 0; }
 out=${DEVICE_URI#testfile:}
 if [ $# -ge 6 ]; then cat "$6" >"$out/job-$1.part"; else cat >"$out/job-$1.part"; fi || exit 1
 printf '%s\n' "$3" >"$out/job-$1.title"
+printf '%s\n' "$4" >"$out/job-$1.copies"
+printf '%s\n' "$5" >"$out/job-$1.options"
 mv "$out/job-$1.part" "$out/job-$1.pdf"
 exit 0
 BACKEND

@@ -71,6 +71,7 @@ if [ -n "$DIALOG" ]; then
   check "invoice: total" has_text "$docs/Jul13-invoice.pdf" "23.49"
   check "invoice: document title" test "$(pdf_title "$docs/Jul13-invoice.pdf")" = "Invoice for July 2013"
   check "invoice: creator" bash -c "pdfinfo '$docs/Jul13-invoice.pdf' | grep -qx 'Creator: *WYN Print 2.1'"
+  check "invoice: carries the bill" bash -c "pdfdetach -list '$docs/Jul13-invoice.pdf' | grep -qx '1: Jul13.json'"
 fi
 check "invoice: no window left behind" wait_for 5 test "$(visible_windows)" = "$windows_before"
 
@@ -108,31 +109,6 @@ fi
 sleep 1
 check "existing file: kept after No" test "$(md5sum <"$docs/Jul13-invoice.pdf")" = "$sum_before"
 check "existing file: no temporary file left" test "$(ls -A "$docs")" = "Jul13-invoice.pdf"
-quit_app
-
-# --- a program without its print module (printing is a module the first
-# print command loads): the job cannot start, as the framework says; the
-# program goes on.
-lonely="$E2E_TMP/lonely"
-mkdir -p "$lonely"
-cp "$WYNPRINT" "$lonely/wynprint"
-"$lonely/wynprint" "$bills/Jul13.mbf" >"$E2E_TMP/lonely.out" 2>&1 &
-app=$!
-E2E_PIDS+=($app)
-main=$(wait_window '^Jul13.mbf - WYN Print$') || { echo "FAILED: main window"; exit 1; }
-sleep 0.3
-keys "$main" alt+p b i
-if box=$(wait_window '^WYN Print$' 20); then
-  check "no print module: the framework's message" true
-  import -window "$box" "$E2E_OUT/no-print-module.png" || true
-  keys "$box" Return
-  check "no print module: the message closes" wait_gone '^WYN Print$' 10
-else
-  check "no print module: the framework's message" false
-fi
-check "no print module: no print dialog" bash -c '! xdotool search --onlyvisible --name "^Print$" >/dev/null 2>&1'
-check "no print module: says why on its terminal" grep -q "printing is not available" "$E2E_TMP/lonely.out"
-check "no print module: nothing written" test "$(ls -A "$docs")" = "Jul13-invoice.pdf"
 quit_app
 
 # --- a private scheduler with no queue: the month graph on a landscape page

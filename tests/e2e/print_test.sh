@@ -4,7 +4,8 @@
 # own: every report from the Print menu, what reached the queue (pages,
 # orientation, texts), Cancel in the middle of a long job, a printer that
 # refuses jobs, no print dialog while there is a default printer, and
-# wynprint-cli print on the default queue, on a queue it names and on none.
+# wynprint-cli print on the default queue, on a queue it names and on none,
+# with copies and job options, and on a queue with wide unprintable margins.
 #
 # print_test.sh WYNPRINT WYNPRINT_CLI SOURCE_DIR OUTDIR
 source "$(dirname "$0")/lib.sh"
@@ -131,7 +132,9 @@ check "connections: stops after 100 pages" test "$(pdf_pages "$JOB")" = 100
 
 # The program is slowed down (stopped and continued in turn) so that a person
 # has the time to press Cancel while the pages are drawn.
-( while kill -STOP "$app" 2>/dev/null; do sleep 0.05; kill -CONT "$app" 2>/dev/null; sleep 0.01; done ) &
+# It draws the hundred pages in a fraction of a second: it runs a
+# fortieth of the time.
+( while kill -STOP "$app" 2>/dev/null; do sleep 0.08; kill -CONT "$app" 2>/dev/null; sleep 0.002; done ) &
 throttle=$!
 E2E_PIDS+=($throttle)
 keys "$main" alt+p b c
@@ -241,6 +244,56 @@ check "cli print names the unknown printer" grep -q 'no printer named nosuch' "$
 sleep 1
 check "unknown printer: nothing printed anywhere" \
   test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs" -a "$(ls "$jobs2"/*.pdf | wc -l)" = 2
+
+# Copies and job options as lp takes them reach the queue.
+njobs_before=$(ls "$E2E_JOBS"/*.pdf | wc -l)
+out=$("$CLI" print "$bills/Jul13.mbf" --report receipt -n 2 -o sides=two-sided-long-edge -o job-priority=60 \
+  2>"$E2E_TMP/cli.err")
+check "cli print -n -o: reports the job" grep -qE '^test-[0-9]+: 1 page$' <<<"$out"
+if wait_for 30 bash -c "test \$(ls '$E2E_JOBS'/*.pdf | wc -l) -gt $njobs_before"; then
+  JOB=$(ls -t "$E2E_JOBS"/*.pdf | head -1)
+  check "cli print -n 2: two copies" grep -qx 2 "${JOB%.pdf}.copies"
+  check "cli print -o sides: two-sided" grep -q 'sides=two-sided-long-edge' "${JOB%.pdf}.options"
+else
+  check "cli print -n -o: the job reached the queue" false
+fi
+rc=0
+"$CLI" print "$bills/Jul13.mbf" --report receipt -o landscape >/dev/null 2>"$E2E_TMP/cli.err" || rc=$?
+check "cli print -o without a value is a usage error" test "$rc" -eq 2
+check "cli print -o without a value says how it is written" grep -q 'NAME=VALUE' "$E2E_TMP/cli.err"
+
+# A queue whose driver states unprintable margins of 12.7 mm at the sides and
+# 25.4 mm at the top and bottom of A4 (the paper asked for: the queue's own
+# default follows the scheduler's locale): the invoice hangs from the printable
+# area's corner, that much further in than on the file render writes (whose
+# margins are 6 mm and 5 mm): 19.0 points right and 57.8 points down.
+jobs3="$E2E_TMP/jobs3"
+mkdir -p "$jobs3"
+chmod 777 "$jobs3"
+lpadmin -p margins -v "testfile:$jobs3" -P "$(dirname "$0")/margins.ppd" -E
+out=$("$CLI" print "$bills/Jul13.mbf" --report invoice -d margins -o media=A4 2>"$E2E_TMP/cli.err")
+check "cli print on a queue with margins: reports the job" grep -qE '^margins-[0-9]+: 1 page$' <<<"$out"
+"$CLI" render "$bills/Jul13.mbf" --report invoice \
+  -o "$E2E_TMP/rendered-invoice.pdf" >/dev/null
+# word_at FILE WORD: the left and top of WORD's first box, in points.
+word_at() {
+  pdftotext -bbox "$1" - | grep -m1 ">$2</word>" | sed -E 's/.*xMin="([0-9.]+)" yMin="([0-9.]+)".*/\1 \2/'
+}
+if wait_for 30 bash -c "ls '$jobs3'/*.pdf >/dev/null 2>&1"; then
+  JOB=$(ls -t "$jobs3"/*.pdf | head -1)
+  cp "$JOB" "$E2E_OUT/invoice-margins-queue.pdf"
+  check "margins queue: A4 sheet" bash -c "pdfinfo '$JOB' | grep -qE 'Page size: +595\.2[0-9]* x 841\.8[0-9]* pts \(A4\)'"
+  # The addressee's line is left-aligned on the printable area.
+  read -r qx qy <<<"$(word_at "$JOB" Mr)"
+  read -r rx ry <<<"$(word_at "$E2E_TMP/rendered-invoice.pdf" Mr)"
+  check "margins queue: the invoice is 19.0 pt further right and 57.8 pt further down ($qx $qy against $rx $ry)" \
+    python3 -c "import sys; dx, dy = $qx - $rx, $qy - $ry; sys.exit(0 if abs(dx - 19.0) < 0.1 and abs(dy - 57.8) < 0.1 else 1)"
+  check "margins queue: fonts embedded and subset" bash -c "pdffonts '$JOB' | tail -n +3 | awk '{print \$(NF-4), \$(NF-3)}' | grep -qvx 'yes yes' && exit 1 || exit 0"
+  check "margins queue: titled" bash -c "pdfinfo '$JOB' | grep -qx 'Title: *Invoice for July 2013'"
+  check "margins queue: the creator" bash -c "pdfinfo '$JOB' | grep -qx 'Creator: *WYN Print 2.1'"
+else
+  check "margins queue: the job arrived" false
+fi
 
 check "the program printed nothing on its terminal" bash -c "! grep -v -e '^QStandardPaths' '$E2E_TMP/app.out'"
 e2e_finish

@@ -12,7 +12,6 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
-#include "draw/cairo/font_match_cache.h"
 #include "platform/cp1252.h"
 
 namespace wyn {
@@ -67,17 +66,15 @@ std::string SfntTable(FT_Face face, FT_ULong tag) {
   return table;
 }
 
-// The matches of the process, kept between runs.
-CFontMatchCache& FontMatches() {
-  static CFontMatchCache cache(DefaultFontMatchCachePath());
-  return cache;
-}
+// A font file, and the face in it.
+struct MatchedFont {
+  std::string strFile;
+  int nIndex = 0;
+};
 
 // The font file fontconfig matches to a logical font (none when it has no
-// font at all); strKey names the logical font's face in the cache.
-MatchedFont MatchFont(const LOGFONT& lf, const std::string& strKey) {
-  if (std::optional<MatchedFont> cached = FontMatches().Find(strKey))
-    return *cached;
+// font at all). fontconfig keeps its own cache of what the fonts hold.
+MatchedFont MatchFont(const LOGFONT& lf) {
   FcPattern* pPattern = FcPatternCreate();
   FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(lf.lfFaceName.c_str()));
   if (const char* szGeneric = GenericFamilyOf(lf.lfPitchAndFamily))
@@ -95,7 +92,6 @@ MatchedFont MatchFont(const LOGFONT& lf, const std::string& strKey) {
   if (pMatch && FcPatternGetString(pMatch, FC_FILE, 0, &szFile) == FcResultMatch) {
     font.strFile = reinterpret_cast<const char*>(szFile);
     FcPatternGetInteger(pMatch, FC_INDEX, 0, &font.nIndex);
-    FontMatches().Remember(strKey, font);
   }
   if (pMatch)
     FcPatternDestroy(pMatch);
@@ -299,7 +295,7 @@ CCairoDC::Face& CCairoDC::FaceOf(const LOGFONT& lf) {
     return *it->second;
 
   auto face = std::make_unique<Face>();
-  const MatchedFont font = MatchFont(lf, key);
+  const MatchedFont font = MatchFont(lf);
   // The face is the matched file alone: the settings fontconfig would add
   // (hinting, embolden) are not for printed text laid out in design units.
   FcPattern* pExact = FcPatternCreate();

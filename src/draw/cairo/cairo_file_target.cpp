@@ -1,61 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "draw/cairo/cairo_file_target.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
-#include <condition_variable>
-#include <ctime>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <png.h>
-#include <zlib.h>
 
 #include "draw/cairo/cairo_dc.h"
-#include "platform/thread.h"
+#include "draw/cairo/cairo_pdf_job.h"
 
 namespace wyn {
 
 namespace {
 
-// A page of a document written as two goes to the writer on a thread while
-// it has fewer pages than this to write: kept busy, it never waits for one.
-constexpr unsigned kThreadBacklog = 2;
-
-// The PDF's pages are drawn on a grid of 1/1200 inch, as the Qt back end
-// draws them: pens of less than a grid step are one step wide.
-constexpr double kPdfDpi = 1200;
+// An SVG drawing is drawn on the same grid of 1/1200 inch as a PDF page.
+constexpr double kSvgDpi = 1200;
 
 // A page of a report is mostly white paper with thin lines and text: each
 // row taken as its difference from the row above, at zlib's fastest level,
 // compresses it to about half again the size libpng's defaults give, in a
 // third of their time.
 constexpr int kPngCompression = 1;
-
-// The local time of now as a PDF metadata date, "YYYY-MM-DDThh:mm:ss+hh:mm".
-std::string PdfDateNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char date[32];
-  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-  const long offset = local.tm_gmtoff;
-  const long minutes = (offset < 0 ? -offset : offset) / 60;
-  char zone[24];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-  return std::string(date) + zone;
-}
 
 cairo_status_t AppendToString(void* pClosure, const unsigned char* pData, unsigned int length) {
   static_cast<std::string*>(pClosure)->append(reinterpret_cast<const char*>(pData), length);
@@ -180,159 +153,6 @@ void DestroyCairo(cairo_t*& pCairo, cairo_surface_t*& pSurface) {
   pSurface = nullptr;
 }
 
-// A PDF document that cairo writes, on a thread of its own or on the
-// caller's: cairo turns a page into PDF (sorting its drawing, placing and
-// subsetting glyphs, compressing) in several times the time the report
-// takes to lay it out, so the next page is laid out meanwhile. The context
-// is the writer's alone from Start to Finish.
-class CPdfPageWriter {
-public:
-  using Page = std::vector<CCairoDC::CairoCall>;
-
-  ~CPdfPageWriter() { Drop(); }
-
-  // Takes the document's sheet, cx x cy points, and its information, and
-  // with bThread starts the thread. The document is made with its first
-  // page: a writer given none makes nothing.
-  void Start(double cx, double cy, std::string title, std::string date, bool bThread) {
-    m_cx = cx;
-    m_cy = cy;
-    m_strTitle = std::move(title);
-    m_strDate = std::move(date);
-    if (bThread)
-      m_thread = StartNewThreadJob([this] { Run(); });
-  }
-  // Writes a page, or hands it to the thread; then waits while several
-  // pages are still queued, which bounds what the queue holds.
-  void Write(Page page) {
-    ++m_nPages;
-    if (!m_thread.Valid()) {
-      WritePage(page);
-      return;
-    }
-    ++m_nBacklog;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_pages.size() >= kMaxQueued)
-      m_changed.wait(lock, [this] { return m_pages.size() <= kMaxQueued / 2; });
-    m_pages.push_back(std::move(page));
-    m_changed.notify_all();
-  }
-  // The pages handed to the thread and not yet written.
-  unsigned Backlog() const { return m_nBacklog; }
-  // Lets the thread end the document once the pages handed over are
-  // written (Finish waits for it).
-  void RequestFinish() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_bFinishing = true;
-    m_changed.notify_all();
-  }
-  // The document's bytes and its page count, or cairo's error when it
-  // failed. With bEvenIfEmpty a writer given no page makes the document
-  // too, as cairo ends one that was never shown a page.
-  bool Finish(std::string* pBytes, unsigned* pPages, bool bEvenIfEmpty, std::string* pError) {
-    RequestFinish();
-    m_thread = {};
-    if (bEvenIfEmpty)
-      Begin();
-    EndDocument();
-    if (m_status != CAIRO_STATUS_SUCCESS) {
-      *pError = cairo_status_to_string(m_status);
-      return false;
-    }
-    pBytes->swap(m_bytes);
-    *pPages = m_nPages;
-    return true;
-  }
-  // Ends the thread and forgets the document.
-  void Drop() {
-    RequestFinish();
-    m_thread = {};
-    DestroyDrawing();
-    m_bytes.clear();
-  }
-
-private:
-  // Enough for the writer to be busy while the job's end gets its
-  // attachment ready.
-  static constexpr size_t kMaxQueued = 8;
-
-  void Run() {
-    for (;;) {
-      Page page;
-      {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_pages.empty() || m_bFinishing; });
-        if (m_pages.empty())
-          break;
-        page = std::move(m_pages.front());
-        m_pages.pop_front();
-        // The drawing waits for room until half the queue is free: woken
-        // for each page, it would leave its core idle for moments too short
-        // for the system to move other work there.
-        if (m_pages.size() == kMaxQueued / 2)
-          m_changed.notify_all();
-      }
-      WritePage(page);
-      --m_nBacklog;
-    }
-    // The fonts are subset and the document ends here, beside the other
-    // writer.
-    EndDocument();
-  }
-
-  // Makes the document, once.
-  void Begin() {
-    if (m_pSurface || m_status != CAIRO_STATUS_SUCCESS)
-      return;
-    m_pSurface = cairo_pdf_surface_create_for_stream(AppendToString, &m_bytes, m_cx, m_cy);
-    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_TITLE, m_strTitle.c_str());
-    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATOR, kPdfCreator);
-    cairo_pdf_surface_set_metadata(m_pSurface, CAIRO_PDF_METADATA_CREATE_DATE, m_strDate.c_str());
-    m_pCairo = cairo_create(m_pSurface);
-    cairo_scale(m_pCairo, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
-    m_status = cairo_status(m_pCairo);
-  }
-
-  void WritePage(const Page& page) {
-    Begin();
-    if (m_status != CAIRO_STATUS_SUCCESS)
-      return;
-    for (const CCairoDC::CairoCall& call : page)
-      call(m_pCairo);
-    cairo_show_page(m_pCairo);
-  }
-
-  // Subsets the fonts and ends the document, when there is one.
-  void EndDocument() {
-    if (!m_pSurface)
-      return;
-    cairo_destroy(m_pCairo);
-    m_pCairo = nullptr;
-    cairo_surface_finish(m_pSurface);
-    if (m_status == CAIRO_STATUS_SUCCESS)
-      m_status = cairo_surface_status(m_pSurface);
-    DestroyDrawing();
-  }
-
-  void DestroyDrawing() { DestroyCairo(m_pCairo, m_pSurface); }
-
-  double m_cx = 0;
-  double m_cy = 0;
-  std::string m_strTitle;
-  std::string m_strDate;
-  std::string m_bytes;
-  cairo_surface_t* m_pSurface = nullptr;
-  cairo_t* m_pCairo = nullptr;
-  cairo_status_t m_status = CAIRO_STATUS_SUCCESS;
-  unsigned m_nPages = 0;
-  std::atomic<unsigned> m_nBacklog{0};
-  CThreadJob<void> m_thread;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<Page> m_pages;
-  bool m_bFinishing = false;
-};
-
 } // namespace
 
 std::string EncodePng(const unsigned char* pPixels, int widthPx, int heightPx, int strideBytes, int dpi) {
@@ -345,88 +165,20 @@ std::string EncodePng(const unsigned char* pPixels, int widthPx, int heightPx, i
   return out;
 }
 
-std::string DeflateForPdf(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string deflated(size, '\0');
-  // The attached bill is text of a megabyte at most: the fastest level
-  // takes it to a fifth like the others.
-  if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), Z_BEST_SPEED) != Z_OK)
-    throw std::runtime_error("the attachment could not be compressed");
-  deflated.resize(size);
-  return deflated;
-}
-
-namespace {
-
-std::mutex g_attacherMutex;
-std::function<PdfAttachFn()> g_attacherSource;
-std::function<void()> g_attacherStart;
-PdfAttachFn g_pAttacher = nullptr;
-bool g_bAttacherAsked = false;
-
-// Runs the start of the attacher source once, when a job that attaches a
-// file has its page writer running.
-void StartPdfAttacher() {
-  std::function<void()> start;
-  {
-    const std::lock_guard<std::mutex> lock(g_attacherMutex);
-    start.swap(g_attacherStart);
-  }
-  if (start)
-    start();
-}
-
-} // namespace
-
-void SetPdfAttacherSource(std::function<PdfAttachFn()> source, std::function<void()> start) {
-  const std::lock_guard<std::mutex> lock(g_attacherMutex);
-  g_attacherSource = std::move(source);
-  g_attacherStart = std::move(start);
-  g_pAttacher = nullptr;
-  g_bAttacherAsked = false;
-}
-
-void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type, const std::string& deflated, const PdfSecondPart& second) {
-  PdfAttachFn pAttach = nullptr;
-  {
-    const std::lock_guard<std::mutex> lock(g_attacherMutex);
-    if (!g_bAttacherAsked && g_attacherSource)
-      g_pAttacher = g_attacherSource();
-    g_bAttacherAsked = true;
-    pAttach = g_pAttacher;
-  }
-  if (!pAttach)
-    throw std::runtime_error("files cannot be attached to a PDF here");
-  pAttach(pdf, second, name, bytes, type, deflated);
-}
-
 struct CCairoFileTarget::Impl {
   CCairoDC dc;
-  // A PNG page's drawing.
+  // A PNG or SVG page's drawing, and an SVG page's bytes.
   cairo_surface_t* pSurface = nullptr;
   cairo_t* pCairo = nullptr;
+  std::string svg;
+  // A PDF's pages and the file they go to.
+  CCairoPdfJob pdf;
   std::unique_ptr<CAtomicFile> pdfFile;
-  // The PDF's writers. Without an attached file, one on a thread of its
-  // own. A document that carries a file is rewritten at its end anyway, and
-  // can be written as two: a page then goes to the writer on a thread while
-  // it has little to do, else it is written here as it ends, into a
-  // document of its own; the rewrite puts the pages of both in order. Both
-  // cores are then busy, whichever way the system places the threads and
-  // whatever else it runs.
-  std::vector<std::unique_ptr<CPdfPageWriter>> pdfWriters;
-  // Which writer took each page: '0' the first, '1' the second.
-  std::string pageWriters;
-  // The file to attach and its compressed form, made on a thread of their
-  // own from the job's start.
-  CThreadJob<std::pair<std::string, std::string>> attachment;
 
   void DestroyDrawing() {
     dc.Detach();
-    pdfWriters.clear();
-    attachment = {};
     DestroyCairo(pCairo, pSurface);
+    svg.clear();
   }
   ~Impl() { DestroyDrawing(); }
 };
@@ -439,16 +191,7 @@ CCairoFileTarget::~CCairoFileTarget() {
     AbortJob();
 }
 
-CDC* CCairoFileTarget::GetDC() { return &m_pImpl->dc; }
-
-void CCairoFileTarget::StartPdfWriter(const std::string& date, bool bThread) {
-  Impl& d = *m_pImpl;
-  // The sheet in points; all pages of a job have one orientation.
-  const PageExtent paper = PaperExtent();
-  auto pWriter = std::make_unique<CPdfPageWriter>();
-  pWriter->Start(paper.cx * 72.0 / 254.0, paper.cy * 72.0 / 254.0, DocumentTitle(), date, bThread);
-  d.pdfWriters.push_back(std::move(pWriter));
-}
+CDC* CCairoFileTarget::GetDC() { return m_format == PageFormat::pdf ? m_pImpl->pdf.GetDC() : &m_pImpl->dc; }
 
 bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   Impl& d = *m_pImpl;
@@ -457,10 +200,6 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   m_files.clear();
   m_strError.clear();
   DropJob();
-  if (m_format == PageFormat::svg) {
-    m_strError = m_strPath + ": SVG drawings are written by the Qt back end";
-    return false;
-  }
   try {
     if (m_format == PageFormat::pdf)
       d.pdfFile = std::make_unique<CAtomicFile>(m_strPath);
@@ -470,42 +209,27 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
     m_strError = m_strPath + ": " + e.code().message();
     return false;
   }
-  if (m_format != PageFormat::pdf)
-    return true;
-
-  const std::string date = PdfDateNow();
-  const bool bAttaching = !m_info.strAttachmentName.empty();
-  d.pageWriters.clear();
-  StartPdfWriter(date, !bAttaching);
-  if (bAttaching)
-    StartPdfWriter(date, true);
-  if (bAttaching) {
-    const auto make = [this] {
-      std::string bytes = m_info.AttachmentBytes();
-      std::string deflated = DeflateForPdf(bytes);
-      return std::make_pair(std::move(bytes), std::move(deflated));
-    };
-    try {
-      d.attachment = StartNewThreadJob(make);
-    } catch (const std::system_error&) {
-      d.attachment = RunJobHere(make); // no thread to be had
-    }
-    StartPdfAttacher();
-  }
+  if (m_format == PageFormat::pdf)
+    d.pdf.Start(Sheet(), DocumentTitle());
   return true;
 }
 
 bool CCairoFileTarget::StartPage(unsigned nPage) {
   Impl& d = *m_pImpl;
-  const PageExtent paper = PaperExtent();
-  const PageExtent printable = PrintableArea(m_nOrientation);
-  // The printable area sits in the middle of the sheet.
-  const double marginX = (paper.cx - printable.cx) / 2.0;
-  const double marginY = (paper.cy - printable.cy) / 2.0;
-  double dpi = kPdfDpi;
+  const SheetLayout sheet = Sheet();
+  if (m_format == PageFormat::pdf) {
+    if (!d.pdfFile) {
+      m_strError = "page " + std::to_string(nPage) + " of " + m_strPath + " could not be started";
+      return false;
+    }
+    ++m_nPagesStarted;
+    d.pdf.StartPage();
+    return true;
+  }
+  double dpi = m_nDpi;
   if (m_format == PageFormat::png) {
-    const int widthPx = static_cast<int>(std::lround(paper.cx * m_nDpi / 254.0));
-    const int heightPx = static_cast<int>(std::lround(paper.cy * m_nDpi / 254.0));
+    const int widthPx = static_cast<int>(std::lround(sheet.cx * m_nDpi / 254.0));
+    const int heightPx = static_cast<int>(std::lround(sheet.cy * m_nDpi / 254.0));
     d.pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthPx, heightPx);
     d.pCairo = cairo_create(d.pSurface);
     if (cairo_status(d.pCairo) != CAIRO_STATUS_SUCCESS) {
@@ -513,22 +237,25 @@ bool CCairoFileTarget::StartPage(unsigned nPage) {
       d.DestroyDrawing();
       return false;
     }
-    cairo_set_source_rgb(d.pCairo, 1, 1, 1);
-    cairo_paint(d.pCairo);
-    dpi = m_nDpi;
-  } else if (d.pdfWriters.empty()) {
-    m_strError = "page " + std::to_string(nPage) + " of " + m_strPath + " could not be started";
-    return false;
+  } else {
+    d.svg.clear();
+    // The drawing's size and its user units are millimetres.
+    d.pSurface = cairo_svg_surface_create_for_stream(AppendToString, &d.svg, sheet.cx / 10.0, sheet.cy / 10.0);
+    cairo_svg_surface_set_document_unit(d.pSurface, CAIRO_SVG_UNIT_MM);
+    d.pCairo = cairo_create(d.pSurface);
+    cairo_scale(d.pCairo, 25.4 / kSvgDpi, 25.4 / kSvgDpi);
+    dpi = kSvgDpi;
+    if (cairo_status(d.pCairo) != CAIRO_STATUS_SUCCESS) {
+      m_strError = m_strPath + ": " + cairo_status_to_string(cairo_status(d.pCairo));
+      d.DestroyDrawing();
+      return false;
+    }
   }
   ++m_nPagesStarted;
-  if (m_format == PageFormat::pdf) {
-    // Drawn by the page writer; the drawing surface holds its calls back.
-    cairo_matrix_t ctm;
-    cairo_matrix_init_scale(&ctm, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
-    d.dc.AttachHeld(ctm, dpi, marginX * dpi / 254.0, marginY * dpi / 254.0);
-  } else {
-    d.dc.Attach(d.pCairo, dpi, marginX * dpi / 254.0, marginY * dpi / 254.0);
-  }
+  // The paper is white.
+  cairo_set_source_rgb(d.pCairo, 1, 1, 1);
+  cairo_paint(d.pCairo);
+  d.dc.Attach(d.pCairo, dpi, sheet.left * dpi / 254.0, sheet.top * dpi / 254.0);
   d.dc.StartBlankPage();
   return true;
 }
@@ -536,30 +263,24 @@ bool CCairoFileTarget::StartPage(unsigned nPage) {
 bool CCairoFileTarget::EndPage() {
   Impl& d = *m_pImpl;
   if (m_format == PageFormat::pdf) {
-    // The sheet is white paper. Saying so with one rectangle also spares
-    // cairo, which sorts a page's drawing into areas it can write natively,
-    // from merging the areas of every text and line one by one (a cost that
-    // grows with the square of the page's texts).
-    const PageExtent paper = PaperExtent();
-    std::vector<CCairoDC::CairoCall> page{[paper](cairo_t* pCairo) {
-      cairo_set_source_rgb(pCairo, 1, 1, 1);
-      cairo_rectangle(pCairo, 0, 0, paper.cx * kPdfDpi / 254.0, paper.cy * kPdfDpi / 254.0);
-      cairo_fill(pCairo);
-    }};
-    std::vector<CCairoDC::CairoCall> drawing = d.dc.TakeCalls();
-    page.insert(page.end(), std::make_move_iterator(drawing.begin()), std::make_move_iterator(drawing.end()));
-    // The first page is written here: a job of one page then leaves the
-    // other core to the attacher's library and the attachment.
-    size_t writer = 0;
-    if (d.pdfWriters.size() > 1 && m_nPagesStarted > 1 && d.pdfWriters[1]->Backlog() < kThreadBacklog)
-      writer = 1;
-    d.pageWriters += static_cast<char>('0' + writer);
-    d.pdfWriters[writer]->Write(std::move(page));
+    d.pdf.EndPage();
     return true;
   }
   d.dc.Detach();
-  cairo_surface_flush(d.pSurface);
   try {
+    if (m_format == PageFormat::svg) {
+      cairo_destroy(d.pCairo);
+      d.pCairo = nullptr;
+      cairo_surface_finish(d.pSurface);
+      const cairo_status_t status = cairo_surface_status(d.pSurface);
+      if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(cairo_status_to_string(status));
+      const std::string svg = std::move(d.svg);
+      d.DestroyDrawing();
+      m_pageFiles.WritePage(m_nPagesStarted, svg.data(), svg.size());
+      return true;
+    }
+    cairo_surface_flush(d.pSurface);
     const std::string png =
         EncodePng(cairo_image_surface_get_data(d.pSurface), cairo_image_surface_get_width(d.pSurface),
                   cairo_image_surface_get_height(d.pSurface), cairo_image_surface_get_stride(d.pSurface), m_nDpi);
@@ -579,37 +300,16 @@ bool CCairoFileTarget::EndPage() {
 
 bool CCairoFileTarget::FinishPdf() {
   Impl& d = *m_pImpl;
-  d.dc.Detach();
-  for (const std::unique_ptr<CPdfPageWriter>& pWriter : d.pdfWriters)
-    pWriter->RequestFinish();
-  std::vector<std::string> documents;
-  std::vector<unsigned> pages;
-  for (const std::unique_ptr<CPdfPageWriter>& pWriter : d.pdfWriters) {
-    std::string error;
-    documents.emplace_back();
-    pages.push_back(0);
-    // A job that ended in its first page still makes a document.
-    const bool bEvenIfEmpty = documents.size() == 1 && d.pageWriters.empty();
-    if (!pWriter->Finish(&documents.back(), &pages.back(), bEvenIfEmpty, &error)) {
-      m_strError = m_strPath + ": " + error;
-      return false;
-    }
-  }
-  d.pdfWriters.clear();
-  // A writer that took no page adds none; the first writer's document
-  // stands when neither took any (a job that ended in its first page).
-  PdfSecondPart second;
-  std::string& pdf = pages.size() > 1 && pages[0] == 0 ? documents[1] : documents[0];
-  if (pages.size() > 1 && pages[0] > 0 && pages[1] > 0) {
-    second.pdf = std::move(documents[1]);
-    second.order = d.pageWriters;
+  std::string pdf;
+  std::string error;
+  if (!d.pdf.Finish(&pdf, &error)) {
+    m_strError = m_strPath + ": " + error;
+    return false;
   }
   try {
-    if (d.attachment.Valid()) {
-      const auto& [bytes, deflated] = d.attachment.Get();
-      AttachFileToPdf(pdf, m_info.strAttachmentName, bytes, m_info.strAttachmentType, deflated, second);
-    }
-  d.pdfFile->Write(pdf.data(), pdf.size());
+    if (!m_info.strAttachmentName.empty())
+      AttachFileToPdf(pdf, m_info.strAttachmentName, m_info.AttachmentBytes(), m_info.strAttachmentType);
+    d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {
     m_strError = m_strPath + ": " + e.code().message();
@@ -635,6 +335,7 @@ bool CCairoFileTarget::EndJob() {
 void CCairoFileTarget::DropJob() {
   Impl& d = *m_pImpl;
   d.DestroyDrawing();
+  d.pdf.Drop();
   d.pdfFile.reset();
   m_pageFiles.Clear();
 }

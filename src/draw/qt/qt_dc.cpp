@@ -3,12 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <optional>
-#include <set>
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -49,64 +45,6 @@ QFont::StyleHint StyleHintOf(int nPitchAndFamily) {
 std::string FontKey(const LOGFONT& lf) {
   return lf.lfFaceName + '\x1f' + std::to_string(lf.lfHeight) + '/' + std::to_string(lf.lfWeight) +
          '/' + std::to_string(lf.lfPitchAndFamily);
-}
-
-// What the toolkit's choice of a stand-in family follows from: the face,
-// the style asked for (weight, style hint) and the toolkit's own rules.
-std::string StandInKey(const LOGFONT& lf) {
-  return "qt " + std::string(qVersion()) + '\x1f' + lf.lfFaceName + '\x1f' + std::to_string(lf.lfWeight) + '/' +
-         std::to_string(lf.lfPitchAndFamily);
-}
-
-// A toolkit font's key: its family, style and weight, as the toolkit's
-// search for a family takes them.
-std::string ToolkitFontKey(const QFont& font) {
-  return "qt " + std::string(qVersion()) + " toolkit" + '\x1f' + font.family().toStdString() + '\x1f' +
-         std::to_string(font.weight()) + '/' + std::to_string(static_cast<int>(font.style())) + '/' +
-         std::to_string(static_cast<int>(font.styleHint()));
-}
-
-struct StandIns {
-  std::mutex mutex;
-  std::map<std::string, QString> given;
-  std::set<std::string> checked; // given ones found installed
-  std::vector<std::pair<std::string, std::string>> found;
-};
-
-StandIns& TheStandIns() {
-  static StandIns standIns;
-  return standIns;
-}
-
-// The stand-in given for the key, when its family is installed.
-std::optional<QString> GivenStandIn(const std::string& key) {
-  StandIns& standIns = TheStandIns();
-  const std::lock_guard lock(standIns.mutex);
-  const auto it = standIns.given.find(key);
-  if (it == standIns.given.end())
-    return std::nullopt;
-  if (!standIns.checked.contains(key)) {
-    // The list, not hasFamily, which would work the family's aliases out
-    // through fontconfig first.
-    if (!QFontDatabase::families().contains(it->second, Qt::CaseInsensitive)) {
-      standIns.given.erase(it);
-      return std::nullopt;
-    }
-    standIns.checked.insert(key);
-  }
-  return it->second;
-}
-
-// Keeps the family the toolkit found for a face, when it is another.
-void NoteStandIn(const std::string& key, const std::string& face, const QString& family) {
-  if (family.isEmpty() || family.compare(QString::fromStdString(face), Qt::CaseInsensitive) == 0)
-    return;
-  StandIns& standIns = TheStandIns();
-  const std::lock_guard lock(standIns.mutex);
-  for (const auto& [foundKey, foundFamily] : standIns.found)
-    if (foundKey == key)
-      return;
-  standIns.found.emplace_back(key, family.toStdString());
 }
 
 } // namespace
@@ -185,22 +123,7 @@ ResolvedFont CQtDC::ResolveFont(const LOGFONT& lf) {
   font.setKerning(false);
   font.setPixelSize(256);
 
-  // The stand-in kept from an earlier run, when the toolkit finds it as the
-  // family asked for; else the face, for which the toolkit finds it.
-  const std::string key = StandInKey(lf);
-  QRawFont raw;
-  if (const std::optional<QString> family = GivenStandIn(key)) {
-    QFont standIn = font;
-    standIn.setFamily(*family);
-    raw = QRawFont::fromFont(standIn);
-    if (raw.familyName().compare(*family, Qt::CaseInsensitive) != 0)
-      raw = QRawFont();
-  }
-  if (!raw.isValid()) {
-    raw = QRawFont::fromFont(font);
-    if (raw.isValid())
-      NoteStandIn(key, lf.lfFaceName, raw.familyName());
-  }
+  const QRawFont raw = QRawFont::fromFont(font);
   const auto table = [&raw](const char* szTag) {
     const QByteArray bytes = raw.fontTable(szTag);
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -220,28 +143,6 @@ ResolvedFont CQtDC::ResolveFont(const LOGFONT& lf) {
   rf.raw = raw;
   rf.tm = TextMetricsOf(lf, rf.design);
   return rf;
-}
-
-void SetFaceStandIns(const std::vector<std::pair<std::string, std::string>>& standIns) {
-  StandIns& table = TheStandIns();
-  const std::lock_guard lock(table.mutex);
-  table.given.clear();
-  table.checked.clear();
-  for (const auto& [key, family] : standIns)
-    if (!family.empty())
-      table.given[key] = QString::fromStdString(family);
-}
-
-std::vector<std::pair<std::string, std::string>> FoundFaceStandIns() {
-  StandIns& table = TheStandIns();
-  const std::lock_guard lock(table.mutex);
-  return table.found;
-}
-
-std::optional<QString> ToolkitFontStandIn(const QFont& font) { return GivenStandIn(ToolkitFontKey(font)); }
-
-void NoteToolkitFontStandIn(const QFont& font) {
-  NoteStandIn(ToolkitFontKey(font), font.family().toStdString(), QFontInfo(font).family());
 }
 
 const ResolvedFont& CQtDC::Resolve(const LOGFONT& lf) {

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,25 +31,6 @@ struct ResolvedFont {
   FontDesign design;     // from the font's tables
   TEXTMETRIC tm;         // in logical units
 };
-
-// Faces the system lacks (Arial, say, where a face of the same measures is
-// installed in its place) the toolkit stands another family in for, which
-// it works out anew in every run by sorting all installed fonts. A program
-// that kept the stand-ins of an earlier run gives them here, as (key,
-// family), before it draws: the surface then asks for the family at once,
-// when it is installed, and finds the same font the face led to. Keys are
-// the surface's own; they tell the toolkit's version too. Thread-safe.
-void SetFaceStandIns(const std::vector<std::pair<std::string, std::string>>& standIns);
-// The stand-ins the toolkit worked out in this process for faces the
-// surface had none for, as (key, family), each once.
-std::vector<std::pair<std::string, std::string>> FoundFaceStandIns();
-// The same for a font of the toolkit's own, such as the menu bar's, whose
-// family names no installed font ("Sans Serif"): the family given from an
-// earlier run for it, when installed, which finds the same font at once.
-std::optional<QString> ToolkitFontStandIn(const QFont& font);
-// Keeps the family the toolkit took for font (a font of its own), with the
-// stand-ins found, when it is another.
-void NoteToolkitFontStandIn(const QFont& font);
 
 class CQtDC : public CDC {
 public:

@@ -1,24 +1,20 @@
 // SPDX-License-Identifier: MIT
-// Printing on the current printer through CUPS, with no print dialog. The
-// pages are drawn by the Qt back end into a PDF (at the printer's paper size
-// and margins, in the job's orientation) and handed to CUPS as one document
-// of a job that is created when the job starts, so a printer that refuses
-// jobs is known before any page is drawn and a cancelled job never prints.
-// Needs a QGuiApplication.
+// Printing on a CUPS destination, with no dialog. The pages are drawn by
+// the cairo back end into one PDF at the queue's own paper and unprintable
+// margins, in the job's orientation, and handed to CUPS as the one
+// document of a job that is created when the job starts: a printer that
+// refuses jobs is known before any page is drawn, and a cancelled job
+// never prints.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include <QPageLayout>
-#include <QPainter>
-
+#include "draw/cairo/cairo_pdf_job.h"
+#include "draw/paper.h"
 #include "draw/print_target.h"
-#include "draw/qt/qt_dc.h"
-
-class QPrinter;
-class QTemporaryFile;
 
 namespace wyn {
 
@@ -53,24 +49,42 @@ public:
   virtual bool CancelRequested() = 0;
 };
 
-class CQtPrinterTarget : public PrintTarget {
+// The options of a job as `lp` takes them: copies, and NAME=VALUE pairs
+// passed to CUPS as they are (sides=two-sided-long-edge, media=Letter,
+// collate=true, ...).
+struct PrintJobOptions {
+  int nCopies = 1;
+  std::vector<std::pair<std::string, std::string>> options;
+
+  // Adds "NAME=VALUE" (the value may be empty after '='); false when the
+  // text has no '=' or no name.
+  bool Add(const std::string& strNameValue);
+};
+
+// The sheet a job on a queue is laid out on, portrait: the media the
+// options name (media=...), else the queue's default media, with the
+// margins the queue states for it. A queue that states none (or CUPS that
+// cannot be asked) gives A4 with margins of 10 points, as a PDF printer has.
+SheetLayout PrinterSheet(const std::string& strPrinter, const PrintJobOptions& options);
+
+class CCupsPrinterTarget : public PrintTarget {
 public:
   // printer empty: there is no printer and every job is declined.
   // pProgress (may be null) is the caller's and outlives the target.
-  explicit CQtPrinterTarget(std::optional<PrinterDestination> printer,
-                            PrintProgress* pProgress = nullptr);
-  ~CQtPrinterTarget() override;
+  explicit CCupsPrinterTarget(std::optional<PrinterDestination> printer, PrintProgress* pProgress = nullptr);
+  ~CCupsPrinterTarget() override;
 
   bool HasPrinter() const override { return m_printer.has_value(); }
   void SetOrientation(int nOrientation) override { m_nOrientation = nOrientation; }
   int GetOrientation() const override { return m_nOrientation; }
   PageExtent PrintableArea(int nOrientation) const override;
+  // Asks CUPS for the queue's paper and margins.
   bool CreateDC() override;
-  CDC* GetDC() override { return &m_dc; }
+  CDC* GetDC() override { return m_pdf.GetDC(); }
 
   bool StartJob(const std::string& strJobName) override;
   bool StartPage(unsigned nPage) override;
-  bool EndPage() override { return true; }
+  bool EndPage() override;
   bool EndJob() override;
   void AbortJob() override;
 
@@ -79,31 +93,31 @@ public:
 
   // Title (UTF-8) of the PDF the pages are sent in; empty: the job's name.
   void SetDocumentTitle(std::string strTitle) { m_strTitle = std::move(strTitle); }
+  // Copies and options of the jobs from now on.
+  void SetJobOptions(PrintJobOptions options) { m_options = std::move(options); }
 
   const std::optional<PrinterDestination>& GetPrinter() const { return m_printer; }
+  // The portrait sheet the jobs are laid out on (after CreateDC).
+  const SheetLayout& GetSheet() const { return m_sheet; }
   // CUPS job id of the last job started (0 when none was created).
   int GetJobId() const { return m_nLastJobId; }
   // Why the last step that failed failed (CUPS's own message), or empty.
   const std::string& GetLastError() const { return m_strLastError; }
 
 private:
-  QPageLayout LayoutFor(int nOrientation) const;
   void CancelCupsJob();
-  void Finish();
 
   std::optional<PrinterDestination> m_printer;
   PrintProgress* m_pProgress;
+  PrintJobOptions m_options;
   int m_nOrientation = DMORIENT_PORTRAIT;
-  QPageLayout m_layout; // the printer's paper and margins, portrait
-  std::unique_ptr<QTemporaryFile> m_pFile;
-  std::unique_ptr<QPrinter> m_pPdf;
-  QPainter m_painter;
-  CQtDC m_dc;
+  SheetLayout m_sheet;
+  CCairoPdfJob m_pdf;
+  bool m_bInJob = false;
   std::string m_strJobName;
   std::string m_strTitle;
-  int m_nJobId = 0;     // the job still in our hands (created, not yet handed over)
+  int m_nJobId = 0; // the job still in our hands (created, not yet handed over)
   int m_nLastJobId = 0;
-  unsigned m_nPagesStarted = 0;
   std::string m_strLastError;
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "draw/qt/qt_file_target.h"
+#include "qt_file_target.h"
 
 #include <cmath>
 #include <system_error>
@@ -83,12 +83,13 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
         return false;
       }
     }
-    const std::string_view name = m_paper.szName;
-    const QPageSize size =
-        name == kPaperA4.szName       ? QPageSize(QPageSize::A4)
-        : name == kPaperLetter.szName ? QPageSize(QPageSize::Letter)
-                                      : QPageSize(QSizeF(m_paper.paper.cx / 10.0, m_paper.paper.cy / 10.0),
-                                                  QPageSize::Millimeter);
+    const auto isPaper = [this](const PaperSize& paper) {
+      return m_sheet.cx == paper.paper.cx && m_sheet.cy == paper.paper.cy;
+    };
+    const QPageSize size = isPaper(kPaperA4)       ? QPageSize(QPageSize::A4)
+                           : isPaper(kPaperLetter) ? QPageSize(QPageSize::Letter)
+                                                   : QPageSize(QSizeF(m_sheet.cx / 10.0, m_sheet.cy / 10.0),
+                                                               QPageSize::Millimeter);
     const QPageLayout layout(size,
                              m_nOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                   : QPageLayout::Portrait,
@@ -115,11 +116,10 @@ bool CQtFileTarget::StartJob(const std::string& strJobName) {
 
 bool CQtFileTarget::StartPage(unsigned nPage) {
   Impl& d = *m_pImpl;
-  const PageExtent paper = PaperExtent();
-  const PageExtent printable = PrintableArea(m_nOrientation);
-  // The printable area sits in the middle of the sheet.
-  const double marginX = (paper.cx - printable.cx) / 2.0;
-  const double marginY = (paper.cy - printable.cy) / 2.0;
+  const SheetLayout sheet = Sheet();
+  const PageExtent paper = {static_cast<int>(sheet.cx), static_cast<int>(sheet.cy)};
+  const double marginX = sheet.left;
+  const double marginY = sheet.top;
   double dpi = m_nDpi;
   switch (m_format) {
   case PageFormat::pdf:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Under LeakSanitizer (the asan build): what the system's font configuration
 // and message bus libraries allocate once and keep for the life of the
-// process (Qt opens both on a desktop) is not a leak of ours. Linked into
-// the programs and tests that draw text through Qt.
+// process (cairo and Qt open the first, Qt on a desktop the second) is not
+// a leak of ours. Linked into the programs and tests that draw text.
 
 extern "C" const char* __lsan_default_suppressions();
 
