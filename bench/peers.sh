@@ -32,19 +32,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # A July 2013 bill of 5000 lines: 100 full pages of 50 rows.
-python3 - "$work/Jul13.mbf" <<'EOF'
-import sys, datetime
-days = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']
-rows = ["Forums bill produced by the admin program Thu Aug 01 06:00:00 2013"]
-for i in range(5000):
-    d = datetime.datetime(2013, 7, 1 + i % 31, 7 + (i * 7) % 16, (i * 13) % 60)
-    mins = 1 + (i * 37) % 58
-    rate = 'peak' if d.weekday() < 5 and 8 <= d.hour <= 16 else 'cheap'
-    cost = mins * (0.05 if rate == 'peak' else 0.5 / 30)
-    rows.append(f"{days[d.weekday()]} {d.day:02d} Jul 13 {d.hour:02d}:{d.minute:02d} {mins:5d} "
-                f"{'dialup':<8} {rate:<9} {cost:4.2f}")
-open(sys.argv[1], 'w').write('\n'.join(rows) + '\n')
-EOF
+python3 bench/list_bill.py "$work/Jul13.mbf"
 printf '[File]\nPath=%s\n[ZANIP]\nEnable=1\n' "$work" >"$work/billing.ini"
 
 # The month graph's bill: the busiest sample month with its internet use.
