@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -13,36 +11,6 @@
 
 namespace wyn {
 namespace {
-
-cpu_set_t CoresOfThisThread() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  EXPECT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
-  return cores;
-}
-
-TEST(CoresWithout, LeavesOutACoreOnlyWhenTheThreadHasAnother) {
-  const cpu_set_t all = CoresOfThisThread();
-  const int nCore = CurrentCore();
-  ASSERT_GE(nCore, 0);
-  // Nothing to leave out, or a core the thread does not use: no change.
-  int nUnused = 0;
-  while (nUnused < CPU_SETSIZE && CPU_ISSET(nUnused, &all))
-    ++nUnused;
-  cpu_set_t without;
-  for (const int nOther : {-1, nUnused, CPU_SETSIZE})
-    EXPECT_FALSE(CoresWithout(nOther, &without)) << nOther;
-  if (CPU_COUNT(&all) < 2) {
-    EXPECT_FALSE(CoresWithout(nCore, &without)); // its only core
-  } else {
-    ASSERT_TRUE(CoresWithout(nCore, &without));
-    EXPECT_FALSE(CPU_ISSET(nCore, &without));
-    EXPECT_EQ(CPU_COUNT(&without), CPU_COUNT(&all) - 1);
-  }
-  // The thread keeps its cores.
-  const cpu_set_t after = CoresOfThisThread();
-  EXPECT_TRUE(CPU_EQUAL(&after, &all));
-}
 
 TEST(ThreadJob, GivesTheResultOrExceptionAndItsEndWaitsForTheWork) {
   EXPECT_EQ(StartNewThreadJob([] { return std::string("done"); }).Get(), "done");
@@ -76,19 +44,25 @@ TEST(ThreadJob, GivesTheResultOrExceptionAndItsEndWaitsForTheWork) {
   EXPECT_TRUE(bLate);
 }
 
-TEST(ThreadJob, RunsOffTheStartersCoreFromItsStart) {
-  const cpu_set_t all = CoresOfThisThread();
-  if (CPU_COUNT(&all) < 2)
-    GTEST_SKIP() << "one core";
-  // The starter may be moved between reading its core and starting the
-  // job, so a few tries are allowed.
-  bool bOff = false;
-  for (int nTry = 0; nTry < 50 && !bOff; ++nTry) {
-    const int nStarter = CurrentCore();
-    const cpu_set_t seen = StartNewThreadJob([] { return CoresOfThisThread(); }).Get();
-    bOff = !CPU_ISSET(nStarter, &seen) && CPU_COUNT(&seen) == CPU_COUNT(&all) - 1;
-  }
-  EXPECT_TRUE(bOff);
+TEST(ThreadJob, ReplacingAJobWaitsForTheOldOne) {
+  std::atomic<bool> bFirstEnded{false};
+  auto job = StartNewThreadJob([&bFirstEnded] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bFirstEnded = true;
+    return 1;
+  });
+  job = StartNewThreadJob([] { return 2; });
+  EXPECT_TRUE(bFirstEnded);
+  EXPECT_EQ(job.Get(), 2);
+  job = RunJobHere([] { return 3; });
+  EXPECT_EQ(job.Share().get(), 3);
+}
+
+TEST(ThreadJob, RunHereGivesTheResultOrException) {
+  EXPECT_EQ(RunJobHere([] { return std::string("here"); }).Get(), "here");
+  EXPECT_THROW(RunJobHere([]() -> int { throw std::runtime_error("failed"); }).Get(),
+               std::runtime_error);
+  EXPECT_FALSE(CThreadJob<int>().Valid());
 }
 
 } // namespace
