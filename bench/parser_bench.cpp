@@ -2,8 +2,8 @@
 // Loading a one-month bill text of a million usage lines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,10 +26,8 @@
 namespace {
 std::atomic<size_t> g_heapNow{0};
 std::atomic<size_t> g_heapPeak{0};
-} // namespace
 
-void* operator new(size_t size) {
-  void* p = std::malloc(size ? size : 1);
+void* Counted(void* p) {
   if (!p)
     throw std::bad_alloc();
   const size_t now = g_heapNow.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
@@ -38,12 +36,23 @@ void* operator new(size_t size) {
   }
   return p;
 }
+} // namespace
+
+void* operator new(size_t size) { return Counted(std::malloc(size ? size : 1)); }
+// The bill's line memory comes through these (std::pmr's new_delete_resource).
+void* operator new(size_t size, std::align_val_t align) {
+  void* p = nullptr;
+  const size_t nAlign = std::max(static_cast<size_t>(align), sizeof(void*));
+  return Counted(posix_memalign(&p, nAlign, size ? size : 1) == 0 ? p : nullptr);
+}
 void operator delete(void* p) noexcept {
   if (p)
     g_heapNow.fetch_sub(malloc_usable_size(p));
   std::free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { operator delete(p); }
 
 namespace {
 

@@ -4,21 +4,51 @@
 #include <stdexcept>
 
 #include "bill/calendar.h"
-#include "bill/line_pool.h"
 #include "bill/time_index.h"
 #include "platform/crt.h"
 
 namespace wyn {
 
-void* CBillLine::operator new(std::size_t nBytes) { return AllocateLineMemory(nBytes); }
+namespace {
 
-void CBillLine::operator delete(void* p, std::size_t nBytes) noexcept {
-  FreeLineMemory(p, nBytes);
+// Lines of both kinds are held alike (std::unique_ptr<CBillLine>), so each is
+// preceded by the resource it came from, null for the heap, for delete to
+// know whether it frees anything.
+using LineHeader = std::pmr::monotonic_buffer_resource*;
+constexpr std::size_t kLineHeader = alignof(CBillLine);
+static_assert(kLineHeader >= sizeof(LineHeader) && alignof(CBillLine) <= alignof(std::max_align_t));
+
+void* AfterHeader(void* pBlock, LineHeader pMemory) {
+  *static_cast<LineHeader*>(pBlock) = pMemory;
+  return static_cast<char*>(pBlock) + kLineHeader;
+}
+
+} // namespace
+
+void* CBillLine::operator new(std::size_t nBytes) {
+  return AfterHeader(::operator new(kLineHeader + nBytes), nullptr);
+}
+
+void* CBillLine::operator new(std::size_t nBytes, std::pmr::monotonic_buffer_resource* pMemory) {
+  return AfterHeader(pMemory->allocate(kLineHeader + nBytes, alignof(CBillLine)), pMemory);
+}
+
+void CBillLine::operator delete(void* p) noexcept {
+  if (!p)
+    return;
+  void* pBlock = static_cast<char*>(p) - kLineHeader;
+  if (!*static_cast<LineHeader*>(pBlock))
+    ::operator delete(pBlock);
+}
+
+// Only for a constructor that throws.
+void CBillLine::operator delete(void* p, std::pmr::monotonic_buffer_resource*) noexcept {
+  operator delete(p);
 }
 
 CBill::CBill() : m_pLines(std::make_unique<LineArray>()) {}
 
-CBill::~CBill() = default;
+CBill::~CBill() { m_pLines.reset(); } // before the memory of the lines
 
 int CBill::GetDaysInMonth() const {
   LocalTime lt;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,11 +31,16 @@ enum LineKind : int {
   kindInternetTotal = 6,
 };
 
-class CBillLine {
+class CBillLine final {
 public:
-  // Lines live in the line pool (bill/line_pool.h): a bill makes many at once.
+  // `new CBillLine` takes the line from the heap; `new (pMemory) CBillLine`
+  // from pMemory, which must outlive the line: its room comes back when
+  // pMemory goes, not when the line is deleted. Either is deleted as usual,
+  // on any thread.
   static void* operator new(std::size_t nBytes);
-  static void operator delete(void* p, std::size_t nBytes) noexcept;
+  static void* operator new(std::size_t nBytes, std::pmr::monotonic_buffer_resource* pMemory);
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, std::pmr::monotonic_buffer_resource* pMemory) noexcept;
 
   // Reads the five fields from a loading archive, or writes them to a storing
   // one. Throws CArchiveException on a damaged archive or an unwritable span.
@@ -185,6 +191,12 @@ private:
   // Start times of the lines, kept only while the text bill is parsed so that
   // the duplicate test of internet lines does not walk the whole array.
   std::unique_ptr<TimeIndex> m_pTimeIndex;
+  // Memory of the lines the text parser makes, one resource for each part it
+  // reads, as a resource serves one thread. A bill of a million lines makes
+  // them at a pointer bump each and gives them back at once; a line dropped
+  // while parsing keeps its room until the bill goes. ~CBill drops the lines
+  // first.
+  std::deque<std::pmr::monotonic_buffer_resource> m_lineMemory;
 };
 
 } // namespace wyn

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory_resource>
 #include <string_view>
 #include <vector>
 
@@ -324,7 +325,7 @@ struct PartResult {
       pTimes->Insert(time);
     }
     if (bRepeats)
-      line.reset(); // freed here, on the thread whose slab it is in
+      line.reset();
     Push(Entry::Line(std::move(line), time, nKind, bRepeats));
   }
 
@@ -359,8 +360,9 @@ struct PartResult {
 // need or change those comes back deferred.
 class CBill::PieceParser {
 public:
-  PieceParser(CBill* pBill, int nBillMonth)
-      : m_pBill(pBill), m_nBillMonth(nBillMonth),
+  // The lines are made in pLineMemory.
+  PieceParser(CBill* pBill, int nBillMonth, std::pmr::monotonic_buffer_resource* pLineMemory)
+      : m_pBill(pBill), m_pLineMemory(pLineMemory), m_nBillMonth(nBillMonth),
         m_nPackedBillMonth(nBillMonth >= 1 && nBillMonth <= 12
                                ? PackLower3(kMonthAbbreviations[static_cast<size_t>(nBillMonth)])
                                : 0) {}
@@ -371,6 +373,7 @@ private:
   Outcome ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result);
 
   CBill* m_pBill;
+  std::pmr::monotonic_buffer_resource* m_pLineMemory;
   int m_nBillMonth;
   // The bill month's name as MonthFromName compares it (0, which no text
   // gives, without a month): nearly every usage line names it.
@@ -428,7 +431,7 @@ Outcome CBill::PieceParser::Parse(std::string_view line, std::unique_ptr<CBillLi
   // 5. Itemised charge: " *" or " !" in the last three characters.
   if (HasItemMark(Right(line, 3))) {
     const Tokens tok(line);
-    auto item = std::make_unique<CBillLine>();
+    std::unique_ptr<CBillLine> item(new (m_pLineMemory) CBillLine());
     item->m_nKind = kindItem;
     try {
       item->m_time = m_timeConverter.FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
@@ -512,7 +515,7 @@ Outcome CBill::PieceParser::ParseUsage(const Tokens& tok, std::unique_ptr<CBillL
   } catch (const CTimeError&) {
     return Outcome::none; // fields that form no time: the line is dropped
   }
-  auto usage = std::make_unique<CBillLine>();
+  std::unique_ptr<CBillLine> usage(new (m_pLineMemory) CBillLine());
   usage->m_time = time;
   usage->m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
   usage->m_strText.assign(tok[8]);
@@ -585,6 +588,10 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
     } catch (const std::bad_alloc&) {
     }
   }
+  // The bill's line memory of each part, added before any thread uses one.
+  std::vector<std::pmr::monotonic_buffer_resource*> lineMemory;
+  for (size_t n = 0; n < parts.size(); ++n)
+    lineMemory.push_back(&m_lineMemory.emplace_back());
   std::atomic<bool> bCancel{false};
   const auto readPart = [&](size_t nPart) {
     PartResult& out = results[nPart - 1];
@@ -593,7 +600,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
       ~DonePublisher() { out.Publish(true); }
     } donePublisher{out};
     try {
-      PieceParser parser(nullptr, nBillMonth);
+      PieceParser parser(nullptr, nBillMonth, lineMemory[nPart]);
       std::string_view piece;
       unsigned nPieces = 0;
       while (parts[nPart]->ReadPiece(piece)) {
@@ -636,10 +643,12 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
     }
   }
 
+  if (parts.empty())
+    return;
   // The first part straight into the bill; then, in file order, what each
   // worker gave, reading its deferred pieces with the state the lines before
   // them left.
-  PieceParser parser(this, nBillMonth);
+  PieceParser parser(this, nBillMonth, lineMemory[0]);
   std::unique_ptr<CBillLine> line;
   const auto take = [&](std::string_view piece) {
     switch (parser.Parse(piece, line)) {
@@ -652,8 +661,6 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
       return true;
     }
   };
-  if (parts.empty())
-    return;
   std::string_view piece;
   while (parts[0]->ReadPiece(piece))
     if (!take(piece))
