@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Work done on a thread of its own, whose result or exception its starter
 // fetches and whose end the starter's job object waits for.
-//
-// Header-only, so that wynprint-cli's PDF helper uses it without linking
-// the core.
 #pragma once
 
 #include <functional>
