@@ -210,15 +210,12 @@ PrintJobResult CWynPrintApp::PrintWithDialog(int nReportKind, CPrintProgressDial
   request.pParent = m_pFrame.get();
   request.strPdfPath = ReportPdfPath(nReportKind);
   request.bLandscape = pKind->nOrientation == DMORIENT_LANDSCAPE;
-  request.pdfInfo.strTitle = ReportDocumentTitle(*m_pDoc, nReportKind).toStdString();
   // The bill the report was printed from goes with it, as dump shows it.
   const std::string strPath = m_pDoc->GetPathName();
   const CWynPrintDoc& doc = *m_pDoc;
-  request.pdfInfo.strAttachmentName = BillBaseName(strPath) + ".json";
-  request.pdfInfo.attachmentSource = [&doc, strPath] {
+  request.pdfInfo = ReportPdfInfo(*pKind, *doc.m_pBill, strPath, [&doc, strPath] {
     return BillJsonText(strPath, doc.GetOpenResult(), *doc.m_pBill);
-  };
-  request.pdfInfo.strAttachmentType = "application/json";
+  });
   request.pRunner = &m_runPrintDialog;
   const std::unique_ptr<PrintTarget> pTarget = RunPrintDialog(request, &progress);
   if (!pTarget)

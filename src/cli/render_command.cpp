@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -19,7 +20,6 @@
 #include "document/wynprint_doc.h"
 #include "draw/paper.h"
 #include "draw/print_target.h"
-#include "platform/cp1252.h"
 #include "platform/crt.h"
 #include "platform/file.h"
 #include "platform/thread.h"
@@ -239,19 +239,16 @@ bool RenderReport(CWynPrintDoc& doc, const ReportKindInfo& kind, const std::stri
     std::cerr << "wynprint-cli: " << strOutPath << ": cannot be rendered\n";
     return false;
   }
-  PdfDocumentInfo info;
-  info.strTitle = Cp1252ToUtf8(ReportTitle(kind, *doc.m_pBill));
-  if (attachment.valid()) {
-    info.strAttachmentName = BillBaseName(doc.GetPathName()) + ".json";
-    info.attachmentSource = [attachment] {
+  std::function<std::string()> json;
+  if (attachment.valid())
+    json = [attachment] {
       try {
         return attachment.get();
       } catch (const std::exception& e) {
         throw std::runtime_error(std::string("the bill could not be put into the PDF: ") + e.what());
       }
     };
-    info.strAttachmentType = "application/json";
-  }
+  PdfDocumentInfo info = ReportPdfInfo(kind, *doc.m_pBill, doc.GetPathName(), std::move(json));
   CCairoFileTarget target(strOutPath, pageFormat, Paper(options.strPaper), options.nDpi);
   return RenderPages(target, pageFormat, view, kind, strOutPath, std::move(info)) == 0;
 }

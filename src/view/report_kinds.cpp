@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "view/report_kinds.h"
 
+#include <utility>
+
 #include "bill/bill.h"
+#include "platform/cp1252.h"
 #include "platform/crt.h"
 #include "view/wynprint_view.h"
 
@@ -94,6 +97,18 @@ std::string BillBaseName(const std::string& strBillPath) {
   // A bill's name ends in its four-character extension (".mbf", ".iuf").
   strBase.resize(strBase.size() > 4 ? strBase.size() - 4 : 0);
   return strBase;
+}
+
+PdfDocumentInfo ReportPdfInfo(const ReportKindInfo& kind, const CBill& bill, const std::string& strBillPath,
+                              std::function<std::string()> json) {
+  PdfDocumentInfo info;
+  info.strTitle = Cp1252ToUtf8(ReportTitle(kind, bill));
+  if (json) {
+    info.strAttachmentName = BillBaseName(strBillPath) + ".json";
+    info.strAttachmentType = "application/json";
+    info.attachmentSource = std::move(json);
+  }
+  return info;
 }
 
 std::string ReportFileName(const std::string& strBillPath, const ReportKindInfo& kind,

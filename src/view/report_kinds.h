@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "draw/file_target.h"
 #include "draw/print_target.h"
 
 namespace wyn {
@@ -82,5 +84,12 @@ std::string BillBaseName(const std::string& strBillPath);
 // /bills/Jul13.mbf and ".pdf").
 std::string ReportFileName(const std::string& strBillPath, const ReportKindInfo& kind,
                            const std::string& strExtension);
+
+// What a PDF of the report of the bill opened from strBillPath says of
+// itself: the report's title line (UTF-8) and, when json is given, the bill
+// as the embedded file BASE.json (application/json), whose bytes json gives
+// when the writer asks for them.
+PdfDocumentInfo ReportPdfInfo(const ReportKindInfo& kind, const CBill& bill, const std::string& strBillPath,
+                              std::function<std::string()> json = {});
 
 } // namespace wyn

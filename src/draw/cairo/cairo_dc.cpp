@@ -100,6 +100,20 @@ MatchedFont MatchFont(const LOGFONT& lf) {
 
 } // namespace
 
+cairo_status_t AppendToString(void* pClosure, const unsigned char* pData, unsigned int length) {
+  static_cast<std::string*>(pClosure)->append(reinterpret_cast<const char*>(pData), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void DestroyCairo(cairo_t*& pCairo, cairo_surface_t*& pSurface) {
+  if (pCairo)
+    cairo_destroy(pCairo);
+  pCairo = nullptr;
+  if (pSurface)
+    cairo_surface_destroy(pSurface);
+  pSurface = nullptr;
+}
+
 struct CCairoDC::Face {
   std::string strFile;
   cairo_font_face_t* pFace = nullptr;

@@ -19,6 +19,14 @@
 
 namespace wyn {
 
+// A cairo write function that appends what it is given to the std::string
+// its closure points to: the surfaces write their documents into memory.
+cairo_status_t AppendToString(void* pClosure, const unsigned char* pData, unsigned int length);
+
+// Destroys a context and its surface, either of which may be null, and
+// forgets them.
+void DestroyCairo(cairo_t*& pCairo, cairo_surface_t*& pSurface);
+
 class CCairoDC : public CDC {
 public:
   CCairoDC();

@@ -30,11 +30,6 @@ constexpr double kSvgDpi = 1200;
 // third of their time.
 constexpr int kPngCompression = 1;
 
-cairo_status_t AppendToString(void* pClosure, const unsigned char* pData, unsigned int length) {
-  static_cast<std::string*>(pClosure)->append(reinterpret_cast<const char*>(pData), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 struct PngWriter {
   std::string* pOut;
   std::jmp_buf jump;
@@ -140,17 +135,6 @@ bool WritePngRows(PngWriter& writer, const unsigned char* pPixels, int widthPx, 
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
-}
-
-// Destroys a context and its surface, either of which may be null, and
-// forgets them.
-void DestroyCairo(cairo_t*& pCairo, cairo_surface_t*& pSurface) {
-  if (pCairo)
-    cairo_destroy(pCairo);
-  pCairo = nullptr;
-  if (pSurface)
-    cairo_surface_destroy(pSurface);
-  pSurface = nullptr;
 }
 
 } // namespace

@@ -38,11 +38,6 @@ std::string PdfDateNow() {
   return std::string(date) + zone;
 }
 
-cairo_status_t AppendToString(void* pClosure, const unsigned char* pData, unsigned int length) {
-  static_cast<std::string*>(pClosure)->append(reinterpret_cast<const char*>(pData), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 } // namespace
 
 // The document cairo writes. cairo turns a page into PDF (sorting its
@@ -143,14 +138,7 @@ private:
     m_thread.join();
   }
 
-  void Destroy() {
-    if (m_pCairo)
-      cairo_destroy(m_pCairo);
-    m_pCairo = nullptr;
-    if (m_pSurface)
-      cairo_surface_destroy(m_pSurface);
-    m_pSurface = nullptr;
-  }
+  void Destroy() { DestroyCairo(m_pCairo, m_pSurface); }
 
   std::string m_bytes;
   cairo_surface_t* m_pSurface = nullptr;
