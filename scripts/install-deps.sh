@@ -20,6 +20,8 @@ packages=(
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   tzdata python3 locales
+  # default ACLs of the output tests
+  acl
   # looking at and checking what the program prints
   poppler-utils xvfb xdotool x11-utils imagemagick
   cups cups-bsd cups-client

@@ -767,12 +767,13 @@ TEST_F(ArchiveCommands, MakeArchiveRejectsBadTables) {
   const auto onFolder =
       Cli("make-archive --force " WYN_TEST_DATA "/archive_lines.csv " + Q("dir.iuf"));
   EXPECT_EQ(onFolder.exitCode, 1);
-  EXPECT_NE(onFolder.err.find("cannot rename"), std::string::npos) << onFolder.err;
+  EXPECT_EQ(onFolder.err, "wynprint-cli: " + m_dir.Path("dir.iuf") + ": Is a directory\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"dir.iuf", "in.csv"}));
   const auto noFolder =
       Cli("make-archive " WYN_TEST_DATA "/archive_lines.csv " + Q("none/out.iuf"));
   EXPECT_EQ(noFolder.exitCode, 1);
-  EXPECT_NE(noFolder.err.find("cannot create a temporary file beside"), std::string::npos);
+  EXPECT_EQ(noFolder.err,
+            "wynprint-cli: " + m_dir.Path("none/out.iuf") + ": No such file or directory\n");
 }
 
 TEST_F(ArchiveCommands, DamagedArchiveIsReported) {

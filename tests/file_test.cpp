@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,7 +109,7 @@ TEST_F(AtomicFile, FailedRenameRemovesTheTemporaryFile) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code(), std::errc::is_a_directory);
     const std::string what = e.what();
-    EXPECT_EQ(what.rfind("cannot rename " + m_dir.Path(".Jul13.iuf."), 0), 0u) << what;
+    EXPECT_EQ(what.rfind("cannot rename " + m_dir.Path(".wyn-"), 0), 0u) << what;
     EXPECT_NE(what.find(" to " + m_path + ": Is a directory"), std::string::npos) << what;
   }
   EXPECT_EQ(Files(), std::vector<std::string>{"Jul13.iuf"});
@@ -153,6 +156,155 @@ TEST_F(AtomicFile, ReadOnlyFolderGivesPermissionDenied) {
   }
   ::chmod(folder.c_str(), 0755);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// Names a person may give an output, odd ones included: each is written or
+// fails with the system's reason, and nothing temporary stays behind.
+TEST_F(AtomicFile, OddTargetsAreWrittenOrSayWhy) {
+  const std::string name255(255, 'n');
+  const std::string name256(256, 'n');
+  std::filesystem::create_symlink("loop", m_dir.Path("loop"));
+  std::filesystem::create_symlink("made-by-link", m_dir.Path("dangling"));
+  ASSERT_EQ(::mkfifo(m_dir.Path("fifo").c_str(), 0600), 0);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const std::string pipeWriter = "/proc/self/fd/" + std::to_string(pipeFds[1]);
+  const struct {
+    const char* name;
+    std::string path;
+    std::error_code code; // none: written
+    std::string written;  // where the bytes land, when a file
+  } cases[] = {
+      {"255-byte name", m_dir.Path(name255), {}, m_dir.Path(name255)},
+      {"256-byte name", m_dir.Path(name256), make_error_code(std::errc::filename_too_long), ""},
+      {"loop of links", m_dir.Path("loop"), make_error_code(std::errc::too_many_symbolic_link_levels), ""},
+      {"dangling link", m_dir.Path("dangling"), {}, m_dir.Path("made-by-link")},
+      {"pipe without a reader", m_dir.Path("fifo"), make_error_code(std::errc::no_such_device_or_address), ""},
+      {"pipe of this process", pipeWriter, {}, ""},
+      {"full device", "/dev/full", make_error_code(std::errc::no_space_on_device), ""},
+      {"null device", "/dev/null", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      WriteFileAtomically(c.path, Bytes("new"), true);
+      EXPECT_FALSE(c.code) << "written";
+      if (!c.written.empty()) {
+        EXPECT_EQ(test::ReadFile(c.written), "new");
+      }
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), c.code) << e.what();
+    }
+  }
+  char bytes[8] = {};
+  EXPECT_EQ(::read(pipeFds[0], bytes, sizeof bytes), 3);
+  EXPECT_STREQ(bytes, "new");
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"dangling", "fifo", "loop", "made-by-link", name255}));
+  EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("dangling")));
+}
+
+TEST_F(AtomicFile, LinksAreWrittenThroughAndHardLinksSplit) {
+  std::filesystem::create_directory(m_dir.Path("real"));
+  test::WriteFile(m_dir.Path("real/target.csv"), "old");
+  std::filesystem::create_symlink("real/target.csv", m_dir.Path("link.csv"));
+  std::filesystem::create_symlink("link.csv", m_dir.Path("link-to-link.csv"));
+  WriteFileAtomically(m_dir.Path("link-to-link.csv"), Bytes("new"), true);
+  EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("link.csv")));
+  EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("link-to-link.csv")));
+  EXPECT_EQ(test::ReadFile(m_dir.Path("real/target.csv")), "new");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"link-to-link.csv", "link.csv", "real"}));
+
+  // The other name of a hard-linked file keeps what it held, as after sed -i.
+  test::WriteFile(m_path, "old");
+  std::filesystem::create_hard_link(m_path, m_dir.Path("other-name"));
+  WriteFileAtomically(m_path, Bytes("new"), true);
+  EXPECT_EQ(test::ReadFile(m_path), "new");
+  EXPECT_EQ(test::ReadFile(m_dir.Path("other-name")), "old");
+
+  // A page renamed at the end to a name that links into another folder.
+  std::filesystem::create_directory(m_dir.Path("pages"));
+  std::filesystem::create_symlink(m_dir.Path("pages/real.png"), m_dir.Path("out.png"));
+  CAtomicFile page(m_dir.Path("out-1.png"));
+  page.Write("page", 4);
+  page.Finish();
+  page.SetPath(m_dir.Path("out.png"));
+  page.Commit(true);
+  EXPECT_EQ(test::ReadFile(m_dir.Path("pages/real.png")), "page");
+  EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("out.png")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path("pages")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(AtomicFile, ExistingTargetKeepsItsModeAndANewOneFollowsTheFolder) {
+  test::WriteFile(m_path, "old");
+  ASSERT_EQ(::chmod(m_path.c_str(), 0600), 0);
+  const mode_t old = ::umask(022);
+  WriteFileAtomically(m_path, Bytes("new"), true);
+  struct stat st {};
+  ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // A folder's default ACL gives a new file group write, whatever the umask,
+  // as it does for cp.
+  const std::string folder = m_dir.Path("shared");
+  std::filesystem::create_directory(folder);
+  const auto acl = test::RunCommand("setfacl -d -m u::rw,g::rw,o::r " + test::ShellQuote(folder));
+  if (acl.exitCode == 0) {
+    WriteFileAtomically(folder + "/new.csv", Bytes("new"), false);
+    ASSERT_EQ(::stat((folder + "/new.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+  }
+  ::umask(old);
+  if (acl.exitCode != 0)
+    GTEST_SKIP() << "no default ACL here: " << acl.err;
+}
+
+TEST_F(AtomicFile, TheEndingSignalsRemoveTheTemporaryFiles) {
+  for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(nSignal);
+    EXPECT_EXIT(
+        {
+          CAtomicFile first(m_dir.Path("out-1.png"));
+          CAtomicFile second(m_dir.Path("out-2.png"));
+          first.Write("page", 4);
+          ::raise(nSignal);
+          std::_Exit(0);
+        },
+        testing::KilledBySignal(nSignal), "");
+    EXPECT_EQ(Files(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(AtomicFile, FilesTheProcessReadsAreNeverReplaced) {
+  test::WriteFile(m_path, "bill");
+  std::filesystem::create_symlink(m_path, m_dir.Path("link.csv"));
+  std::filesystem::create_hard_link(m_path, m_dir.Path("hard.csv"));
+  const std::string other = m_dir.Path("other.csv");
+  // In a process of its own: the protection lasts as long as the process.
+  EXPECT_EXIT(
+      {
+        ProtectInputFiles();
+        std::string bytes;
+        ReadRegularFile(m_path, bytes);
+        int nRefused = 0;
+        for (const std::string& name : {m_path, m_dir.Path("link.csv"), m_dir.Path("hard.csv")}) {
+          try {
+            WriteFileAtomically(name, Bytes("csv"), true);
+          } catch (const std::system_error& e) {
+            nRefused += e.code() == OutputFileError::isAnInput ? 1 : 0;
+          }
+        }
+        WriteFileAtomically(other, Bytes("csv"), true);
+        std::_Exit(nRefused == 3 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(test::ReadFile(m_path), "bill");
+  EXPECT_EQ(test::ReadFile(other), "csv");
+  EXPECT_EQ(std::error_code(OutputFileError::isAnInput).message(),
+            "is a file this command reads, which an output never replaces");
 }
 
 TEST(TextReader, BytesLeftHintCountsWhatIsStillToRead) {

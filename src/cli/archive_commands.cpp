@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -43,6 +44,9 @@ int RunMakeArchive(const std::string& csvPath, const std::string& archivePath, b
   } catch (const CFileExistsError& e) {
     std::cerr << "wynprint-cli: " << e.m_strPath << " already exists (--force replaces it)\n";
     return 1;
+  } catch (const std::system_error& e) {
+    std::cerr << "wynprint-cli: " << archivePath << ": " << e.code().message() << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "wynprint-cli: " << e.what() << "\n";
     return 1;
@@ -74,9 +78,8 @@ int RunDumpArchive(const std::string& archivePath) {
         out.clear();
       }
     }
-    std::cout << out << std::flush;
-    if (!std::cout)
-      throw std::runtime_error("cannot write the output");
+    // A write that fails is said when the program ends.
+    std::cout << out;
   } catch (const std::exception& e) {
     std::cerr << "wynprint-cli: " << e.what() << "\n";
     return 1;

@@ -115,11 +115,7 @@ int RunCheck(const std::vector<std::string>& billPaths, const std::string& setti
   }
   if (bJson)
     std::cout << all.dump(2) << "\n";
-  std::cout << std::flush;
-  if (!std::cout) {
-    std::cerr << "wynprint-cli: cannot write the output\n";
-    return checkTrouble;
-  }
+  // A write that fails is said when the program ends.
   return nExit;
 }
 

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <iostream>
+#include <sys/stat.h>
 #include <vector>
 
 #include "document/open_messages.h"
@@ -20,8 +21,20 @@ namespace {
 // A file the person named must be there: only the default profile may be
 // missing.
 bool CheckNamedSettings(const std::string& strPath) {
-  if (strPath.empty())
+  if (strPath.empty()) {
+    // A default profile that is there but cannot be read is not "missing":
+    // the run goes on with every default, but says so, once.
+    static bool bWarned = false;
+    const std::string strDefault = CProfile::DefaultPath("ZAN", "Billing");
+    struct stat st {};
+    if (!bWarned && ::stat(strDefault.c_str(), &st) == 0) {
+      if (const std::string problem = InputFileProblem(strDefault); !problem.empty()) {
+        SayWarning(problem + "; every setting takes its default");
+        bWarned = true;
+      }
+    }
     return true;
+  }
   const std::string problem = InputFileProblem(strPath);
   if (problem.empty())
     return true;

@@ -22,26 +22,50 @@ namespace wyn {
 
 namespace {
 
-void AppendField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
+// An optional minus, digits, and an optional point with digits.
+bool IsPlainNumber(std::string_view field) {
+  if (field.starts_with('-'))
+    field.remove_prefix(1);
+  const size_t point = field.find('.');
+  const std::string_view whole = field.substr(0, point);
+  const std::string_view fraction = point == field.npos ? std::string_view() : field.substr(point + 1);
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(whole) && (point == field.npos || digits(fraction));
+}
+
+// A spreadsheet runs a cell that begins with one of these as a formula
+// (=HYPERLINK(...)), unless it is a number.
+bool LooksLikeFormula(std::string_view field) {
+  return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != field.npos &&
+         !IsPlainNumber(field);
+}
+
+// Unless bRaw, a formula gets an apostrophe in front, which makes it text and
+// is not shown, and NUL bytes, which no spreadsheet keeps, are dropped.
+void AppendField(std::string& out, std::string_view field, bool bRaw) {
+  const bool bQuoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (bQuoted)
+    out += '"';
+  if (!bRaw && LooksLikeFormula(field))
+    out += '\'';
   for (const char c : field) {
     if (c == '"')
       out += '"';
-    out += c;
+    if (c != '\0' || bRaw)
+      out += c;
   }
-  out += '"';
+  if (bQuoted)
+    out += '"';
 }
 
-void AppendRecord(std::string& out, std::initializer_list<std::string_view> fields) {
+void AppendRecord(std::string& out, std::initializer_list<std::string_view> fields, bool bRaw) {
   bool bFirst = true;
   for (const std::string_view field : fields) {
     if (!bFirst)
       out += ',';
-    AppendField(out, field);
+    AppendField(out, field, bRaw);
     bFirst = false;
   }
   out += "\r\n";
@@ -49,10 +73,11 @@ void AppendRecord(std::string& out, std::initializer_list<std::string_view> fiel
 
 } // namespace
 
-std::string BillCsv(const CBill& bill, const CBillSettings& settings) {
+std::string BillCsv(const CBill& bill, const CBillSettings& settings, bool bRaw) {
   std::string out;
   AppendRecord(out, {"date", "time", "weekday", "seconds", "duration", "kind", "rate",
-                     "description", "cost"});
+                     "description", "cost"},
+               bRaw);
   const bool bInternet = settings.m_bZanIPEnable != 0;
   for (const auto& line : *bill.m_pLines) {
     // The rows of the connections list: no internet connections without the
@@ -77,23 +102,21 @@ std::string BillCsv(const CBill& bill, const CBillSettings& settings) {
                        FormatC("%lld", static_cast<long long>(line->m_span.GetTotalSeconds())),
                        duration, FormatC("%d", line->m_nKind), rate ? rate : "",
                        Cp1252ToUtf8(line->m_strText),
-                       LineCostText(line->m_fCost)});
+                       LineCostText(line->m_fCost)},
+                 bRaw);
   }
   return out;
 }
 
 int RunExport(const std::string& billPath, const std::string& outPath,
-              const std::string& settingsPath) {
+              const std::string& settingsPath, bool bRaw) {
   const std::unique_ptr<CWynPrintDoc> doc = OpenDocumentOrSay(settingsPath, billPath);
   if (!doc)
     return kExitFailure;
-  const std::string csv = BillCsv(*doc->m_pBill, *doc->m_pSettings);
+  const std::string csv = BillCsv(*doc->m_pBill, *doc->m_pSettings, bRaw);
   if (outPath.empty() || outPath == "-") {
-    std::cout << csv << std::flush;
-    if (!std::cout) {
-      SayError("standard output: cannot be written");
-      return kExitFailure;
-    }
+    // A write that fails is said when the program ends.
+    std::cout << csv;
     return kExitSuccess;
   }
   try {
@@ -111,6 +134,7 @@ int RunExport(const std::string& billPath, const std::string& outPath,
 void AddExportCommand(CLI::App& app, const std::string& settingsPath) {
   struct Options {
     std::string billPath, outPath;
+    bool bRaw = false;
   };
   auto options = std::make_shared<Options>();
   CLI::App* exportCommand = app.add_subcommand(
@@ -122,8 +146,13 @@ void AddExportCommand(CLI::App& app, const std::string& settingsPath) {
       ->add_option("-o,--output", options->outPath,
                    "the CSV file, replaced when complete; - or none for standard output")
       ->option_text("FILE");
+  exportCommand->add_flag("--raw", options->bRaw,
+                          "write the texts as they are; without it, a text a spreadsheet would "
+                          "run as a formula (=, +, -, @, tab or CR first) starts with ' and NUL "
+                          "bytes are dropped");
   exportCommand->callback([options, &settingsPath] {
-    throw CLI::RuntimeError(RunExport(options->billPath, options->outPath, settingsPath));
+    throw CLI::RuntimeError(
+        RunExport(options->billPath, options->outPath, settingsPath, options->bRaw));
   });
 }
 

@@ -20,7 +20,12 @@ class CBillSettings;
 // kind, rate, description, cost. RFC 4180: records end in CR LF, fields
 // holding a comma, a quote, CR or LF are quoted with inner quotes doubled.
 // UTF-8 without a byte order mark.
-std::string BillCsv(const CBill& bill, const CBillSettings& settings);
+//
+// Unless bRaw, every field is safe to open in a spreadsheet: one that a
+// spreadsheet would take for a formula (it begins with =, +, -, @, a tab or
+// CR and is not a plain number such as -0.50) gets a leading apostrophe, and
+// NUL bytes are dropped. bRaw writes the texts as they are.
+std::string BillCsv(const CBill& bill, const CBillSettings& settings, bool bRaw = false);
 
 // Adds "export" to app; runs at the end of app's parse with the global
 // --settings value (read then) and ends the parse with CLI::RuntimeError
@@ -32,6 +37,6 @@ void AddExportCommand(CLI::App& app, const std::string& settingsPath);
 // once complete, replacing an existing file. Returns 0, or 1 with the reason
 // on stderr.
 int RunExport(const std::string& billPath, const std::string& outPath,
-              const std::string& settingsPath);
+              const std::string& settingsPath, bool bRaw = false);
 
 } // namespace wyn

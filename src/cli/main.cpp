@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -18,10 +19,12 @@
 #include "cli/export_command.h"
 #include "cli/print_command.h"
 #include "cli/render_command.h"
+#include "cli/standard_output.h"
 #include "bill/tariff.h"
 #include "document/bill_json.h"
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
+#include "platform/file.h"
 #include "platform/crt.h"
 #include "platform/sanitizer.h"
 #include "view/summary.h"
@@ -146,7 +149,13 @@ void SayUnknownCommand(const CLI::App& app, const std::string& word) {
 // (the fonts, the bill, the parsed options). A build with
 // a leak checker, which runs at exit, exits as usual.
 [[noreturn]] void EndProcess(int nCode) {
-  std::cout.flush();
+  // Text that never reached standard output is a failure, whatever the
+  // command thought of its work.
+  if (const int nError = FlushStandardOutput()) {
+    SayError(std::string("standard output: ") + std::strerror(nError));
+    if (nCode == kExitSuccess)
+      nCode = kExitFailure;
+  }
   std::cerr.flush();
   std::fflush(nullptr);
 #ifdef WYN_ADDRESS_SANITIZED // whose leak check runs at exit
@@ -157,6 +166,10 @@ void SayUnknownCommand(const CLI::App& app, const std::string& word) {
 }
 
 int RunTool(int argc, char** argv) {
+  TakeOverStandardOutput();
+  // No output of a command may replace a file it reads: a bill, the
+  // settings, a table.
+  ProtectInputFiles();
   CLI::App app{"WYN Print from the command line: read a month's bill (Jul13.mbf and "
                "Jul13.iuf) and show what the program would print.",
                "wynprint-cli"};

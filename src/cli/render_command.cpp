@@ -74,8 +74,10 @@ std::vector<std::string> StalePages(const std::string& strOut, const std::vector
   const std::string ext = out.extension().string();
   std::error_code ec;
   const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
+  // The error_code forms throughout: a folder that cannot be listed has no
+  // stale pages to tell of.
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (name.size() <= stem.size() + ext.size() || name.compare(0, stem.size(), stem) != 0 ||
         name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
       continue;
@@ -158,11 +160,18 @@ std::vector<const ReportKindInfo*> SelectedKinds(const std::vector<std::string>&
   return kinds;
 }
 
+// A name that cannot be looked up (a loop of links, a name too long) is no
+// folder: writing the file there says why.
+bool IsFolder(const std::string& strPath) {
+  std::error_code ec;
+  return std::filesystem::is_directory(strPath, ec);
+}
+
 // -o names a folder: there is more than one output, or the name says so.
 bool IsFolderOutput(const RenderOptions& options) {
   const size_t nOutputs = options.billPaths.size() * SelectedKinds(options.reports).size();
   return nOutputs > 1 || EndsWith(options.strOutPath, "/") ||
-         (options.strOutPath != "-" && std::filesystem::is_directory(options.strOutPath));
+         (options.strOutPath != "-" && IsFolder(options.strOutPath));
 }
 
 // Checks the output before any bill is read; prints why and returns false
@@ -187,7 +196,7 @@ bool PrepareOutput(const RenderOptions& options) {
   }
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  if (!std::filesystem::is_directory(out)) {
+  if (!IsFolder(out)) {
     std::cerr << "wynprint-cli: " << out << ": cannot be made a folder"
               << (ec ? " (" + ec.message() + ")" : std::string()) << "\n";
     return false;

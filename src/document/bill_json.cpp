@@ -61,7 +61,7 @@ std::string MoneyJsonText(float value) {
 
 json BillJson(const std::string& path, const OpenResult& result, const CBill& bill) {
   json j;
-  j["path"] = Text(path);
+  j["path"] = FileNameToUtf8(path);
   j["textLoaded"] = OptionalBool(result.textLoaded);
   j["archiveLoaded"] = OptionalBool(result.archiveLoaded);
   j["archiveError"] = result.archiveCause == ArchiveCause::none
@@ -257,7 +257,7 @@ std::string BillJsonText(const std::string& path, const OpenResult& result, cons
   CJsonText j(4096 + 160 * static_cast<size_t>(bill.GetLineCount()));
   j.BeginObject();
   j.Key("path");
-  j.Cp1252(path);
+  j.String(FileNameToUtf8(path));
   j.Key("textLoaded");
   j.OptionalBool(result.textLoaded);
   j.Key("archiveLoaded");
@@ -368,7 +368,7 @@ std::string BillJsonText(const std::string& path, const OpenResult& result, cons
 json MonthCheckJson(const std::string& path, const MonthCheck& month) {
   const BillCheck& check = month.check;
   json j;
-  j["path"] = Text(path);
+  j["path"] = FileNameToUtf8(path);
   j["month"] = Text(month.pBill->GetMonthYearText());
   j["mode"] = check.bComputedMode ? "computed" : "file";
   j["amountsStated"] = check.bAmountsStated;
@@ -392,7 +392,7 @@ json MonthCheckJson(const std::string& path, const MonthCheck& month) {
 
 json SettingsJson(const CBillSettings& s) {
   json j;
-  j["path"] = Text(s.m_strPath);
+  j["path"] = FileNameToUtf8(s.m_strPath);
   j["readme"] = s.m_nReadme;
   j["colors"] = {{"background", Color(s.m_clrBackground)}, {"axis", Color(s.m_clrAxis)},
                  {"xLabel", Color(s.m_clrXLabel)},         {"yLabel", Color(s.m_clrYLabel)},

@@ -23,4 +23,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 // when text is not such UTF-8; out then holds the part before the fault.
 bool Utf8ToCp1252(std::string_view text, std::string& out);
 
+// A file name, which the system keeps as bytes, as UTF-8 text: the name
+// itself where it is UTF-8 (as it is on every desktop today); a byte that
+// is not part of UTF-8 is read as Windows-1252, the code page of the bills,
+// or as U+FFFD where that code page has no character for it.
+std::string FileNameToUtf8(std::string_view bytes);
+
 } // namespace wyn

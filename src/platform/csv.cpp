@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/csv.h"
+#include "platform/file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -76,6 +77,7 @@ std::vector<CsvRecord> ReadCsvFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw CCsvError(path + ": cannot be opened: " + std::strerror(errno));
+  NoteInputFile(path);
   std::ostringstream content;
   content << in.rdbuf();
   if (in.bad())

@@ -33,6 +33,7 @@ int OpenRegularFile(const std::string& path) {
     ::close(fd);
     return -1;
   }
+  NoteInputFile(st.st_dev, st.st_ino);
   // Reads of a regular file block as usual (a network file system may make
   // them wait).
   const int flags = ::fcntl(fd, F_GETFL);
@@ -279,113 +280,6 @@ bool CTextReader::ReadTranslated(std::string& piece, size_t maxChars) {
   if (nul != std::string::npos)
     piece.resize(nul);
   return true;
-}
-
-namespace {
-
-std::string ParentFolder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-} // namespace
-
-CFileExistsError::CFileExistsError(const std::string& path)
-    : std::runtime_error(path + " already exists"), m_strPath(path) {}
-
-// The temporary file lives in the target's folder, as a rename only moves a
-// file within one file system.
-CAtomicFile::CAtomicFile(std::string strPath)
-    : m_strPath(std::move(strPath)),
-      m_strTempPath(ParentFolder(m_strPath) + "/." + BaseName(m_strPath) + ".XXXXXX") {
-  m_fd = ::mkstemp(m_strTempPath.data());
-  if (m_fd < 0)
-    ThrowErrno("cannot create a temporary file beside " + m_strPath);
-  // mkstemp makes the file private; give it the mode a new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(m_fd, 0666 & ~mask) != 0) {
-    const int err = errno;
-    ::close(m_fd);
-    ::unlink(m_strTempPath.c_str());
-    throw std::system_error(err, std::generic_category(), "cannot write " + m_strTempPath);
-  }
-}
-
-CAtomicFile::~CAtomicFile() {
-  if (m_fd >= 0)
-    ::close(m_fd);
-  if (!m_bCommitted)
-    ::unlink(m_strTempPath.c_str());
-}
-
-void CAtomicFile::Write(const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  size_t written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(m_fd, bytes + written, size - written);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      ThrowErrno("cannot write " + m_strTempPath);
-    written += static_cast<size_t>(n);
-  }
-}
-
-void CAtomicFile::SetPath(std::string strPath) {
-  assert(ParentFolder(strPath) == ParentFolder(m_strPath));
-  m_strPath = std::move(strPath);
-}
-
-void CAtomicFile::Finish() {
-  if (m_fd < 0)
-    return;
-  if (::fsync(m_fd) != 0)
-    ThrowErrno("cannot write " + m_strTempPath);
-  const int fd = m_fd;
-  m_fd = -1;
-  if (::close(fd) != 0)
-    ThrowErrno("cannot write " + m_strTempPath);
-}
-
-void CAtomicFile::Commit(bool bReplace) {
-  Finish();
-
-  const std::string renameError = "cannot rename " + m_strTempPath + " to " + m_strPath;
-  if (bReplace) {
-    if (::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0)
-      ThrowErrno(renameError);
-  } else if (::renameat2(AT_FDCWD, m_strTempPath.c_str(), AT_FDCWD, m_strPath.c_str(),
-                         RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST)
-      throw CFileExistsError(m_strPath);
-    // File systems without the no-replace rename: check, then rename.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-      ThrowErrno(renameError);
-    struct stat st {};
-    if (::lstat(m_strPath.c_str(), &st) == 0)
-      throw CFileExistsError(m_strPath);
-    if (::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0)
-      ThrowErrno(renameError);
-  }
-  m_bCommitted = true;
-}
-
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, bool bReplace) {
-  CAtomicFile file(path);
-  file.Write(bytes.data(), bytes.size());
-  file.Commit(bReplace);
 }
 
 } // namespace wyn

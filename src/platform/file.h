@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <sys/types.h>
 
 namespace wyn {
 
@@ -120,19 +122,53 @@ public:
   std::string m_strPath;
 };
 
+// Reasons of our own for refusing an output, as error codes whose message
+// follows "PATH: " the way the system's reasons do.
+enum class OutputFileError {
+  isAnInput = 1, // the output is a file this process reads
+  notAFile,      // the output is a folder, a socket or the like
+};
+const std::error_category& OutputFileCategory();
+std::error_code make_error_code(OutputFileError e);
+
+// From the call on, every regular file this process opens for reading
+// (OpenRegularFile, CReadFile, ReadRegularFile) or names to NoteInputFile is
+// one no CAtomicFile may replace: a command whose output is one of its own
+// inputs, by the same name or through a link, is refused before it destroys
+// what it reads. For a program that reads and writes on one person's
+// behalf; off by default, so that a library user decides.
+void ProtectInputFiles();
+// Adds the file at path, when it is a regular file, to the protected inputs.
+void NoteInputFile(const std::string& path);
+// Adds the regular file of this device and inode to the protected inputs.
+void NoteInputFile(dev_t device, ino_t inode);
+
 // A new file written under a temporary name in the target's folder and
 // renamed to the target only by Commit, so that the target holds either what
 // it held before or the whole new content. Until Commit the content may be
 // written through Write, through GetFd, or by anything that opens
 // GetTempPath by name without replacing the file (a rename onto it would
 // lose the mode and the sync). Destroying it without a successful Commit
-// removes the temporary file. Errors throw std::system_error whose message
-// ends with the system's reason, and CFileExistsError.
+// removes the temporary file, and so does SIGINT, SIGTERM or SIGHUP ending
+// the process (where the program left their default action in place).
+//
+// The target is the file a symbolic link names, through every link: the
+// link stays and its target is replaced, in the target's folder. A target
+// with other hard links becomes a new file of its own, as `sed -i` makes it.
+// An existing target keeps its mode and, where the system permits, its
+// owner; a new one gets what a new file gets (umask, a folder's default
+// ACL), as `cp` gives it. A device or a named pipe is written in place
+// (/dev/null, /dev/stdout), since it cannot be replaced.
+//
+// Errors throw std::system_error whose message ends with the reason
+// (code() is the system's errno, or an OutputFileError), and
+// CFileExistsError.
 class CAtomicFile {
 public:
-  // Creates the temporary file ".NAME.XXXXXX" beside strPath, with the mode
-  // a new file gets under the umask. Throws std::system_error ("cannot create
-  // a temporary file beside PATH: REASON", or "cannot write TEMP: REASON").
+  // Creates the temporary file beside strPath's target, under a short random
+  // name, so that any name the file system takes for the target works.
+  // Throws std::system_error ("cannot create a temporary file beside PATH:
+  // REASON", or "cannot write TEMP: REASON").
   explicit CAtomicFile(std::string strPath);
   ~CAtomicFile();
   CAtomicFile(const CAtomicFile&) = delete;
@@ -146,7 +182,7 @@ public:
   // Appends size bytes. Throws std::system_error ("cannot write TEMP: REASON").
   void Write(const void* data, size_t size);
 
-  // Names another target in the same folder; before Commit.
+  // Names another target; before Commit. Throws as the constructor does.
   void SetPath(std::string strPath);
 
   // Syncs the file to disk and closes it, so that a set of files can all be
@@ -163,9 +199,14 @@ public:
   void Commit(bool bReplace);
 
 private:
-  std::string m_strPath;
-  std::string m_strTempPath;
+  void Open();
+  void Close();
+
+  std::string m_strPath;     // as the caller named it
+  std::string m_strTarget;   // the file a rename replaces, links followed
+  std::string m_strTempPath; // empty when the target is written in place
   int m_fd = -1;
+  int m_nSlot = -1; // where the signal handler finds m_strTempPath
   bool m_bCommitted = false;
 };
 
@@ -174,3 +215,5 @@ private:
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, bool bReplace);
 
 } // namespace wyn
+
+template <> struct std::is_error_code_enum<wyn::OutputFileError> : std::true_type {};
