@@ -481,6 +481,35 @@ TEST(StatementCommand, FormatsOfTheSampleYearFolder) {
   EXPECT_NE(text.out.find("\nFebruary  missing\n"), std::string::npos) << text.out;
 }
 
+TEST(StatementCommand, TextFormsIntoFilesAsOnStandardOutput) {
+  const test::TempDir dir;
+  const std::string bills = kExamples + "/Jan13.mbf " + kExamples + "/Mar13.mbf";
+  const struct {
+    const char* name;
+    const char* options; // on standard output
+    const char* file;    // the same into this file
+  } cases[] = {
+      {"table", "", "statement.txt"},
+      {"json by option", "--json", "--json -o statement.out"},
+      {"json by name", "--json", "-o statement.json"},
+      {"csv by name", "--csv", "-o statement.CSV"},
+      {"the option over the name", "--csv", "--csv -o statement.json"},
+  };
+  for (const auto& c : cases) {
+    const auto out = RunCommand(Cli("statement " + std::string(c.options) + " " + bills));
+    ASSERT_EQ(out.exitCode, 0) << c.name << out.err;
+    std::string file = c.file;
+    if (file.find("-o ") == std::string::npos)
+      file = "-o " + file;
+    const std::string path = dir.Path(file.substr(file.rfind(' ') + 1));
+    const auto written = RunCommand(Cli("statement " + bills + " " + file.substr(0, file.rfind(' ') + 1) +
+                                        ShellQuote(path)));
+    ASSERT_EQ(written.exitCode, 0) << c.name << written.err;
+    EXPECT_EQ(written.out, "") << c.name;
+    EXPECT_EQ(test::ReadFile(path), out.out) << c.name;
+  }
+}
+
 TEST(StatementCommand, ExitStatuses) {
   const test::TempDir dir;
   const struct {

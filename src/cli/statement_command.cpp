@@ -2,7 +2,7 @@
 #include "cli/statement_command.h"
 
 #include <cctype>
-#include <exception>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <span>
@@ -18,6 +18,8 @@
 #include "draw/file_target.h"
 #include "draw/paper.h"
 #include "draw/print_target.h"
+#include "platform/archive.h"
+#include "platform/crt.h"
 #include "platform/file.h"
 #include "reports/report_context.h"
 #include "reports/statement.h"
@@ -198,6 +200,9 @@ int RunStatement(const StatementOptions& options) {
     }
     for (const std::string& warning : OpenWarnings(path, month.result))
       SayWarning(warning);
+    if (month.archiveCompareCause != ArchiveCause::none)
+      SayWarning(month.result.strArchivePath + ": damaged archive, its lines are not compared with the text bill's (" +
+                 ArchiveCauseName(month.archiveCompareCause) + ")");
     std::string statedFrom;
     if (!statement.AddMonth(path, month, &statedFrom)) {
       // The other file of a month already given says nothing new; another
@@ -232,10 +237,18 @@ int RunStatement(const StatementOptions& options) {
     return code != kExitSuccess ? code : nExit;
   }
 
+  // A file named .json or .csv asks for that form without the option.
+  const auto named = [&](const char* szExtension) {
+    const std::string& out = options.strOutPath;
+    const size_t n = std::strlen(szExtension);
+    return out.size() > n && EqualsNoCase(out.substr(out.size() - n), szExtension);
+  };
+  const bool bCsv = options.bCsv || (!options.bJson && named(".csv"));
+  const bool bJson = options.bJson || (!options.bCsv && named(".json"));
   std::string text;
-  if (options.bJson)
+  if (bJson)
     text = StatementJson(years).dump(2) + "\n";
-  else if (options.bCsv)
+  else if (bCsv)
     text = StatementCsv(years);
   else
     text = StatementText(years);
@@ -255,7 +268,8 @@ void AddStatementCommand(CLI::App& app, const std::string& settingsPath) {
       ->excludes(json);
   command->add_option("-o,--output", options->strOutPath,
                       "OUT.pdf (a page a year, each year's JSON attached), OUT.png or OUT.svg (OUT-1.png, "
-                      "... for several years), OUT.trace; any other name takes the text, JSON or CSV")
+                      "... for several years), OUT.trace; any other name takes the text, JSON or CSV "
+                      "(OUT.json and OUT.csv choose that form)")
       ->option_text("OUT");
   command->add_option("--format", options->strFormat, "draw pages in this format (trace may go to standard output)")
       ->check(CLI::IsMember({"pdf", "png", "svg", "trace"}, CLI::ignore_case));
