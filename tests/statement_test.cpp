@@ -526,7 +526,11 @@ TEST(StatementCommand, ExitStatuses) {
       {"png to standard output", "statement --format png " + kExamples + "/Jan13.mbf", 2, "-o FILE.png"},
       {"no bill", "statement", 2, "BILL"},
       {"both files of one month", "statement " + kExamples + "/Jan13.mbf " + kExamples + "/Jan13.iuf", 0, ""},
+      {"one month from two folders, the first stays",
+       "statement " + kExamples + "/Jan13.mbf " + dir.Path("Jan13.mbf"), 0,
+       "Jan13.mbf: January 2013 is stated already from "},
   };
+  test::WriteFile(dir.Path("Jan13.mbf"), "Forums bill produced by the admin program Fri Feb 01 06:00:00 2013\n");
   for (const auto& c : cases) {
     const auto result = RunCommand(Cli(c.args));
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
@@ -536,7 +540,7 @@ TEST(StatementCommand, ExitStatuses) {
       EXPECT_NE(result.out.find("March "), std::string::npos) << c.name;
       EXPECT_NE(result.out.find("February  missing"), std::string::npos) << c.name;
     }
-    if (c.exitCode == 0) {
+    if (c.exitCode == 0 && !*c.err) {
       EXPECT_EQ(result.err, "") << c.name;
     }
   }

@@ -63,12 +63,13 @@ void DrawStatementPage(CDC& dc, const ReportFonts& fonts, const CRect& rectDraw,
   // lines of its own.
   std::vector<std::string> notes;
   const auto noteOfMonths = [&](const std::string& strPrefix, const std::vector<int>& months) {
-    for (size_t i = 0; i < months.size(); i += static_cast<size_t>(k.nNoteMonths)) {
-      const auto first = months.begin() + static_cast<std::ptrdiff_t>(i);
-      const auto last = months.begin() + static_cast<std::ptrdiff_t>(std::min(months.size(), i + static_cast<size_t>(k.nNoteMonths)));
-      const bool bLast = last == months.end();
-      notes.push_back((i == 0 ? strPrefix : std::string()) + MonthListText(std::vector<int>(first, last)) +
-                      (bLast ? "" : ","));
+    const size_t nPerLine = static_cast<size_t>(k.nNoteMonths);
+    for (size_t i = 0; i < months.size(); i += nPerLine) {
+      const size_t nEnd = std::min(months.size(), i + nPerLine);
+      const std::vector<int> line(months.begin() + static_cast<std::ptrdiff_t>(i),
+                                  months.begin() + static_cast<std::ptrdiff_t>(nEnd));
+      notes.push_back((i == 0 ? strPrefix : std::string()) + MonthListText(line) +
+                      (nEnd < months.size() ? "," : ""));
     }
   };
   noteOfMonths("Missing: ", year.Missing());
