@@ -20,6 +20,7 @@
 #include "cli/print_command.h"
 #include "cli/render_command.h"
 #include "cli/standard_output.h"
+#include "cli/statement_command.h"
 #include "bill/tariff.h"
 #include "document/bill_json.h"
 #include "document/wynprint_doc.h"
@@ -197,6 +198,7 @@ int RunTool(int argc, char** argv) {
   wyn::AddPrintCommand(app, settingsPath);
   wyn::AddCheckCommand(app, settingsPath);
   wyn::AddExportCommand(app, settingsPath);
+  wyn::AddStatementCommand(app, settingsPath);
 
   try {
     app.parse(argc, argv);

@@ -59,6 +59,19 @@ std::string MoneyJsonText(float value) {
   return MoneyJson(value).dump();
 }
 
+json TotalsJson(const BillTotals& t) {
+  return {{"cheapMinutes", t.nCheapMinutes},
+          {"peakMinutes", t.nPeakMinutes},
+          {"internetMinutes", t.nInternetMinutes},
+          {"vattableCharges", MoneyJson(t.fVattableCharges)},
+          {"nonVattableCharges", MoneyJson(t.fNonVattableCharges)},
+          {"connectionCharges", MoneyJson(t.fConnectionCharges)},
+          {"surcharge", MoneyJson(t.fSurcharge)},
+          {"subtotal", MoneyJson(t.fSubtotal)},
+          {"vat", MoneyJson(t.fVat)},
+          {"total", MoneyJson(t.fTotal)}};
+}
+
 json BillJson(const std::string& path, const OpenResult& result, const CBill& bill) {
   json j;
   j["path"] = FileNameToUtf8(path);
@@ -107,16 +120,7 @@ json BillJson(const std::string& path, const OpenResult& result, const CBill& bi
 
   BillTotals t;
   bill.ComputeTotals(t);
-  j["totals"] = {{"cheapMinutes", t.nCheapMinutes},
-                 {"peakMinutes", t.nPeakMinutes},
-                 {"internetMinutes", t.nInternetMinutes},
-                 {"vattableCharges", MoneyJson(t.fVattableCharges)},
-                 {"nonVattableCharges", MoneyJson(t.fNonVattableCharges)},
-                 {"connectionCharges", MoneyJson(t.fConnectionCharges)},
-                 {"surcharge", MoneyJson(t.fSurcharge)},
-                 {"subtotal", MoneyJson(t.fSubtotal)},
-                 {"vat", MoneyJson(t.fVat)},
-                 {"total", MoneyJson(t.fTotal)}};
+  j["totals"] = TotalsJson(t);
   return j;
 }
 

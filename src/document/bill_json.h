@@ -17,6 +17,10 @@ Json MoneyJson(float value);
 // MoneyJson(value).dump(), written without building the value.
 std::string MoneyJsonText(float value);
 
+// The totals the invoice prints, as the "totals" member of BillJson: the
+// three minute counts and the seven amounts.
+Json TotalsJson(const BillTotals& totals);
+
 // The opened bill with its lines, per-day minutes and totals.
 Json BillJson(const std::string& path, const OpenResult& result, const CBill& bill);
 

@@ -33,6 +33,15 @@ struct PdfDocumentInfo {
 
   // The embedded file's bytes, from whichever of the two holds them.
   std::string AttachmentBytes() const { return attachmentSource ? attachmentSource() : strAttachment; }
+
+  // Further embedded files, after the one above, in this order (a document
+  // of several parts carrying one file for each).
+  struct Attachment {
+    std::string strName;
+    std::string strBytes;
+    std::string strType; // may be empty
+  };
+  std::vector<Attachment> moreAttachments;
 };
 
 // The format a file name's extension (.pdf, .png, .svg, any case) names;

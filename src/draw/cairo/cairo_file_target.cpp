@@ -293,6 +293,8 @@ bool CCairoFileTarget::FinishPdf() {
   try {
     if (!m_info.strAttachmentName.empty())
       AttachFileToPdf(pdf, m_info.strAttachmentName, m_info.AttachmentBytes(), m_info.strAttachmentType);
+    for (const PdfDocumentInfo::Attachment& file : m_info.moreAttachments)
+      AttachFileToPdf(pdf, file.strName, file.strBytes, file.strType);
     d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {
