@@ -137,7 +137,8 @@ TEST_F(CliOutput, LostStandardOutputIsAFailure) {
        {"dump " + bill, "summary " + bill, "totals " + bill, std::string("settings"),
         std::string("reports"), "render " + bill + " --report invoice -o -",
         "render " + bill + " --report invoice -o " + Q("out.pdf"), "export " + bill,
-        "dump-archive " + Q("Aug13.iuf"), "check " + bill, std::string("--help")}) {
+        "dump-archive " + Q("Aug13.iuf"), "check " + bill, "statement " + bill,
+        "statement --json " + bill, std::string("--help")}) {
     SCOPED_TRACE(args);
     const auto r = RunCommand(Run(args) + " >/dev/full");
     EXPECT_EQ(r.exitCode, 1);

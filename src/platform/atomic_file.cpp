@@ -10,11 +10,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace wyn {
 
@@ -36,7 +36,7 @@ std::string ParentFolder(const std::string& path) {
 struct InputFiles {
   std::mutex mutex;
   std::atomic<bool> bOn{false};
-  std::vector<std::pair<dev_t, ino_t>> files;
+  std::set<std::pair<dev_t, ino_t>> files;
 };
 
 InputFiles& Inputs() {
@@ -47,10 +47,7 @@ InputFiles& Inputs() {
 bool IsInput(const struct stat& st) {
   InputFiles& inputs = Inputs();
   const std::lock_guard lock(inputs.mutex);
-  for (const auto& [dev, ino] : inputs.files)
-    if (dev == st.st_dev && ino == st.st_ino)
-      return true;
-  return false;
+  return inputs.files.contains({st.st_dev, st.st_ino});
 }
 
 // ---- The temporary files a signal removes ---------------------------------
@@ -224,10 +221,7 @@ void NoteInputFile(dev_t device, ino_t inode) {
   if (!inputs.bOn)
     return;
   const std::lock_guard lock(inputs.mutex);
-  for (const auto& [dev, ino] : inputs.files)
-    if (dev == device && ino == inode)
-      return;
-  inputs.files.emplace_back(device, inode);
+  inputs.files.emplace(device, inode);
 }
 
 CFileExistsError::CFileExistsError(const std::string& path)
