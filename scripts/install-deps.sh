@@ -22,6 +22,8 @@ packages=(
   tzdata python3 locales
   # looking at and checking what the program prints
   poppler-utils xvfb xdotool x11-utils imagemagick
+  # the window on a Wayland compositor, and under a dark desktop theme
+  weston qt6-wayland qt6-gtk-platformtheme
   cups cups-bsd cups-client
   # the peers the benchmarks compare against
   enscript ghostscript gnuplot-nox hyperfine

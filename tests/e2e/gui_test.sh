@@ -28,7 +28,7 @@ check "missing bill shows no window" bash -c '! xdotool search --name "WYN Print
 # --- settings that cannot be loaded: the framework's message, then exit 0
 cp "$HOME/.config/ZAN/billing.ini" "$E2E_TMP/good.ini"
 printf '[Auto]\nLast=01/13/1990\n' >"$HOME/.config/ZAN/billing.ini"
-"$WYNPRINT" "$bills/Jul13.mbf" >/dev/null 2>&1 &
+"$WYNPRINT" "$bills/Jul13.mbf" >/dev/null 2>"$E2E_TMP/failure.err" &
 app=$!
 E2E_PIDS+=($app)
 if box=$(wait_window '^WYN Print$'); then
@@ -42,6 +42,10 @@ rc=0
 timeout 10 tail --pid=$app -f /dev/null || true
 wait $app || rc=$?
 check "settings failure exits with 0" test "$rc" -eq 0
+# The same words on standard error, naming the file, the key and the value.
+check "settings failure names the file, key and value on standard error" grep -qxF \
+  "wynprint: $HOME/.config/ZAN/billing.ini: [Auto] Last = 01/13/1990 is not a date (dd/mm/yyyy, 1970 or later)" \
+  "$E2E_TMP/failure.err"
 cp "$E2E_TMP/good.ini" "$HOME/.config/ZAN/billing.ini"
 
 # --- the main window on the sample bill
@@ -111,6 +115,44 @@ kill -0 "$app" 2>/dev/null && { echo "still running"; kill "$app"; }
 wait $app || rc=$?
 check "Exit ends the program with 0" test "$rc" -eq 0
 check "the program printed nothing" test ! -s "$E2E_TMP/app.out"
+
+# The summary in the desktop's colours: the light theme of the toolkit, and
+# a dark desktop theme (gtk3 platform theme with Adwaita-dark), as the menus
+# and dialogs get them. The view's pixels below the text are the window
+# colour, and its text is the window text colour.
+luminance() { convert "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*luminance)]' info:; }
+brightest() { convert "$1" -crop 460x90+20+30 -format '%[fx:int(255*maxima.luminance)]' info:; }
+darkest() { convert "$1" -crop 460x90+20+30 -format '%[fx:int(255*minima.luminance)]' info:; }
+theme_shot() {
+  local name=$1
+  shift
+  env "$@" "$WYNPRINT" "$bills/Jul13.mbf" >"$E2E_TMP/$name.out" 2>&1 &
+  local pid=$!
+  E2E_PIDS+=($pid)
+  local id
+  if id=$(wait_window '^Jul13.mbf - WYN Print$'); then
+    sleep 0.5
+    import -window "$id" "$E2E_OUT/summary-$name.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  test -s "$E2E_OUT/summary-$name.png"
+}
+check "light summary screenshot" theme_shot light
+if [ -s "$E2E_OUT/summary-light.png" ]; then
+  check "light summary is dark text on a light window" \
+    test "$(luminance "$E2E_OUT/summary-light.png" 480 140)" -gt 200 -a "$(darkest "$E2E_OUT/summary-light.png")" -lt 60
+fi
+plugins=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+if [ -e "$plugins/platformthemes/libqgtk3.so" ]; then
+  check "dark summary screenshot" theme_shot dark QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+  if [ -s "$E2E_OUT/summary-dark.png" ]; then
+    check "dark summary is light text on a dark window" \
+      test "$(luminance "$E2E_OUT/summary-dark.png" 480 140)" -lt 80 -a "$(brightest "$E2E_OUT/summary-dark.png")" -gt 190
+  fi
+else
+  echo "note: no gtk3 platform theme (qt6-gtk-platformtheme): the dark theme is not tried"
+fi
 
 # The per-user desktop registration made at start.
 check "desktop entry written" grep -q "^Exec=$(readlink -f "$WYNPRINT") %f$" \
