@@ -9,7 +9,9 @@
 #include <string>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPrintDialog>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -40,8 +42,11 @@ QApplication& WaylandApp() {
 
 // Lets events run until done() or seconds have passed; done()'s last answer.
 template <class Done> bool WaitFor(Done done, int seconds = 10) {
-  for (int i = 0; i < seconds * 100 && !done(); ++i)
+  const QDeadlineTimer deadline(seconds * 1000);
+  while (!done() && !deadline.hasExpired()) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
   return done();
 }
 
