@@ -3,7 +3,8 @@
 # The desktop program as a person uses it, under a private X server: the
 # silent exit, the settings failure message, the main window and its size,
 # the menus by keyboard and mouse, the About box, the keys that do nothing,
-# and Exit. Screenshots go to OUTDIR.
+# Exit, the summary under a light and a dark theme, and what a screen reader
+# reads of it. Screenshots go to OUTDIR.
 #
 # gui_test.sh WYNPRINT SOURCE_DIR OUTDIR
 source "$(dirname "$0")/lib.sh"
@@ -152,6 +153,66 @@ if [ -e "$plugins/platformthemes/libqgtk3.so" ]; then
   fi
 else
   echo "note: no gtk3 platform theme (qt6-gtk-platformtheme): the dark theme is not tried"
+fi
+
+# A screen reader finds the summary: over AT-SPI, on a session bus and an
+# accessibility bus of the test's own, switched on as a screen reader does,
+# the view's name is the first row and its description the others.
+atspi_ready() {
+  command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null &&
+    [ -x /usr/libexec/at-spi-bus-launcher ] &&
+    /usr/bin/python3 -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null
+}
+if atspi_ready; then
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null)
+  E2E_PIDS+=($(sed -n 2p <<<"$bus"))
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+  cat >"$E2E_TMP/atspi.py" <<'PY'
+# Prints role, name and description of every node of the application whose
+# window is titled sys.argv[1], one a line, tab-separated (line ends as \n).
+import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def nodes(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from nodes(child)
+
+desktop = Atspi.get_desktop(0)
+for _ in range(200):
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        found = app is not None and [n for n in nodes(app)]
+        if found and any(n.get_name() == sys.argv[1] for n in found):
+            for n in found:
+                print("\t".join(t.replace("\n", "\\n") for t in (n.get_role_name(), n.get_name(), n.get_description())))
+            sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+PY
+  "$WYNPRINT" "$bills/Jul13.mbf" >"$E2E_TMP/atspi-app.out" 2>&1 &
+  app=$!
+  E2E_PIDS+=($app)
+  timeout 60 /usr/bin/python3 "$E2E_TMP/atspi.py" 'Jul13.mbf - WYN Print' >"$E2E_OUT/atspi-tree.txt" 2>&1 || true
+  cat "$E2E_OUT/atspi-tree.txt"
+  check "screen reader reads the summary" grep -qP \
+    '\tBill: July 2013\tDownloaded: Forums Bill: Thu Aug 01 06:00:00 2013\\nInternet Bill: Not Downloaded$' \
+    "$E2E_OUT/atspi-tree.txt"
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  unset DBUS_SESSION_BUS_ADDRESS
+else
+  echo "note: no AT-SPI (dbus-daemon, at-spi2-core, python3-gi, gir1.2-atspi-2.0): the screen reader is not tried"
 fi
 
 # The per-user desktop registration made at start.
