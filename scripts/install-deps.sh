@@ -24,6 +24,10 @@ packages=(
   acl
   # looking at and checking what the program prints
   poppler-utils xvfb xdotool x11-utils imagemagick
+  # the window on a Wayland compositor, and under a dark desktop theme
+  weston qt6-wayland qt6-gtk-platformtheme
+  # what a screen reader sees of the window (AT-SPI)
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   cups cups-bsd cups-client
   # the peers the benchmarks compare against
   enscript ghostscript gnuplot-nox hyperfine

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,60 @@ TEST_F(WynprintRunTest, WithoutPathTheWindowOpensWithoutBill) {
   const auto r = Run(m_home.dir.Get().string(), "");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("\"Untitled - WYN Print\""), std::string::npos) << r.err;
+}
+
+// --help and --version, each alone, are answered as a Qt program answers
+// them; with anything beside them, or any other word, the tail is a path.
+TEST(CommandLineTest, HelpAndVersionAloneAreAnswered) {
+  const struct {
+    std::vector<const char*> argv; // after the program name
+    const char* answerStart;       // nullptr: the tail is a path
+  } cases[] = {
+      {{"--help"}, "Usage: wynprint [options] [path]\n"},
+      {{"-h"}, "Usage: wynprint [options] [path]\n"},
+      {{"--help-all"}, nullptr},
+      {{"--version"}, "wynprint 2.1\n"},
+      {{"-v"}, "wynprint 2.1\n"},
+      {{"Jul13.mbf"}, nullptr},
+      {{"--help", "Jul13.mbf"}, nullptr},
+      {{"Jul13.mbf", "--version"}, nullptr},
+      {{"-platform"}, nullptr},
+      {{"--settings"}, nullptr},
+      {{}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"/usr/bin/wynprint"};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    const std::string tail = JoinCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(tail);
+    const std::optional<std::string> answer = CommandLineAnswer(static_cast<int>(argv.size()), argv.data());
+    if (!c.answerStart) {
+      EXPECT_FALSE(answer.has_value()) << *answer;
+      continue;
+    }
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->rfind(c.answerStart, 0), 0u) << *answer;
+    if (std::string(c.answerStart).rfind("Usage", 0) == 0) {
+      EXPECT_NE(answer->find("--version"), std::string::npos) << *answer;
+      EXPECT_NE(answer->find("--help"), std::string::npos) << *answer;
+    }
+  }
+}
+
+TEST_F(WynprintRunTest, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
+  // The bill of the same name is there: the options win only alone.
+  CopyBill(m_home.dir.Get() / "--version" / "Jul13.mbf");
+  const auto help = Run(m_home.dir.Get().string(), "--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: wynprint [options] [path]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("-v, --version"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  const auto version = Run(m_home.dir.Get().string(), "--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "wynprint 2.1\n");
+  EXPECT_EQ(version.err, "");
+  const auto bill = Run(m_home.dir.Get().string(), "--version/Jul13.mbf");
+  EXPECT_NE(bill.err.find("\"Jul13.mbf - WYN Print\""), std::string::npos) << bill.err;
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // The main window: its menu, its keys that do nothing and its fixed size.
 #include "app/main_frame.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include <QAction>
+#include <QImage>
+#include <QPalette>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -188,6 +191,57 @@ TEST_F(MainFrameTest, ExitOnTheMenuBarClosesTheWindow) {
   pFrame->FindCommand(ID_APP_EXIT)->trigger();
   test::ProcessEventsFor(20);
   EXPECT_FALSE(pFrame->isVisible());
+}
+
+// On screen the summary takes the desktop's colours, light or dark: every
+// pixel is the window colour, the window text colour or a blend of the two
+// at the text's edges, and the text is there.
+TEST_F(MainFrameTest, SummaryIsDrawnInThePalettesColours) {
+  const struct {
+    const char* szName;
+    QColor window;
+    QColor text;
+  } cases[] = {
+      {"light", QColor(0xef, 0xef, 0xef), QColor(0x10, 0x10, 0x10)},
+      {"dark", QColor(0x24, 0x24, 0x24), QColor(0xee, 0xee, 0xec)},
+      {"coloured", QColor(0x20, 0x30, 0x60), QColor(0xff, 0xd0, 0x40)},
+  };
+  auto app = Start("Jul13.mbf");
+  CViewWidget* pView = app->GetMainFrame()->GetViewWidget();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szName);
+    QPalette palette = pView->palette();
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::WindowText, c.text);
+    pView->setPalette(palette);
+    const QImage image = pView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    int nText = 0;
+    int nOff = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        // How far from the window colour towards the text colour (least
+        // squares over the three channels); each channel must agree.
+        const int dr = c.text.red() - c.window.red(), dg = c.text.green() - c.window.green(),
+                  db = c.text.blue() - c.window.blue();
+        const double a = double((pixel.red() - c.window.red()) * dr + (pixel.green() - c.window.green()) * dg +
+                                (pixel.blue() - c.window.blue()) * db) /
+                         (dr * dr + dg * dg + db * db);
+        const auto near = [&](int w, int t, int p) { return std::abs(w + a * (t - w) - p) <= 3; };
+        if (a < -0.02 || a > 1.02 || !near(c.window.red(), c.text.red(), pixel.red()) ||
+            !near(c.window.green(), c.text.green(), pixel.green()) ||
+            !near(c.window.blue(), c.text.blue(), pixel.blue()))
+          ++nOff;
+        if (a > 0.9)
+          ++nText;
+      }
+    }
+    EXPECT_EQ(image.pixelColor(1, 1), c.window);
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), c.window);
+    EXPECT_EQ(nOff, 0);
+    EXPECT_GT(nText, 200) << "no text in the text colour";
+  }
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 // program (on the offscreen platform) and runs of the built wynprint.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -44,6 +48,36 @@ struct TestHome {
            " CUPS_SERVER=" + ShellQuote(home + "/no-cups.sock") +
            " TZ=Europe/London LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen ";
   }
+};
+
+// What this process writes on standard error while it lives (its own words
+// and the toolkit's).
+class StderrCapture {
+public:
+  StderrCapture() : m_path(m_dir.Path("stderr")) {
+    std::fflush(stderr);
+    m_nSaved = ::dup(2);
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  ~StderrCapture() {
+    std::fflush(stderr);
+    ::dup2(m_nSaved, 2);
+    ::close(m_nSaved);
+  }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  std::string Text() const {
+    std::fflush(stderr);
+    return ReadFile(m_path);
+  }
+
+private:
+  TempDir m_dir;
+  std::string m_path;
+  int m_nSaved = -1;
 };
 
 } // namespace wyn::test

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,8 +27,10 @@
 #include "app/view_widget.h"
 #include "app_test_util.h"
 #include "document/bill_json.h"
+#include "document/open_messages.h"
 #include "document/wynprint_doc.h"
 #include "platform/crt.h"
+#include "draw/print_target.h"
 #include "draw/recording_dc.h"
 #include "view/summary.h"
 #include "view/wynprint_view.h"
@@ -549,6 +552,190 @@ TEST_F(PrintJobTest, RefusedJobShowsTheFrameworkMessage) {
   EXPECT_EQ(title, "WYN Print");
   EXPECT_EQ(text, "Could not start print job.");
   EXPECT_FALSE(progress.isVisible());
+}
+
+// The framework's messages keep their text as the box's first line; below it
+// and on standard error they name what caused them.
+TEST_F(WynPrintAppTest, BadSettingsMessageNamesTheFileTheKeyAndTheValue) {
+  test::WriteFile(m_dir.Path("bad.ini"), "[Auto]\nLast=01/13/1990 06:00\n");
+  auto app = MakeApp(m_dir.Path("bad.ini"));
+  ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()),
+            CWynPrintApp::StartStep::showSettingsFailure);
+  const std::string detail = m_dir.Path("bad.ini") + ": [Auto] Last = 01/13/1990 06:00 is not a date (dd/mm/yyyy, 1970 or later)";
+  std::string text;
+  std::string informative;
+  QTimer::singleShot(50, [&] {
+    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(pBox, nullptr);
+    text = pBox->text().toStdString();
+    informative = pBox->informativeText().toStdString();
+    pBox->accept();
+  });
+  test::StderrCapture err;
+  EXPECT_FALSE(app->InitInstance());
+  EXPECT_EQ(text, "Failed to create empty document.");
+  EXPECT_EQ(informative, detail);
+  EXPECT_NE(err.Text().find("wynprint: Failed to create empty document.\nwynprint: " + detail + "\n"),
+            std::string::npos)
+      << err.Text();
+}
+
+// What the command-line tool warns about an opened month, the desktop
+// program says on standard error, in the same words.
+TEST_F(WynPrintAppTest, OpenWarningsGoToStandardError) {
+  const struct {
+    const char* szName;
+    const char* szFile;  // written under this name
+    std::string content;
+    const char* szOpen;  // the path the program is started with
+    const char* szWarning;
+  } cases[] = {
+      {"random bytes", "r/Jul13.mbf", std::string("\x8f\x01\xff\x13\x00\x7f\xc3\x28 z", 11), "r/Jul13.mbf",
+       "r/Jul13.mbf: no line or amount of a bill was recognised in it (is it a bill text?)"},
+      {"empty file", "e/Jul13.mbf", "", "e/Jul13.mbf",
+       "e/Jul13.mbf: no line or amount of a bill was recognised in it (is it a bill text?)"},
+      {"text that is no bill", "t/Jul13.mbf", "Dear J,\nsee you on Tuesday.\n", "t/Jul13.mbf",
+       "t/Jul13.mbf: no line or amount of a bill was recognised in it (is it a bill text?)"},
+      {"neither .mbf nor .iuf", "n/Jul13.mbf", test::ReadFile(WYN_SOURCE_DIR "/examples/Jul13.mbf"), "n/Jul13.txt",
+       "n/Jul13.txt names neither a .mbf nor a .iuf file; read "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szName);
+    fs::create_directories(fs::path(m_dir.Path(c.szFile)).parent_path());
+    test::WriteFile(m_dir.Path(c.szFile), c.content);
+    auto app = MakeApp(m_dir.Path("billing.ini"));
+    test::StderrCapture err;
+    ASSERT_EQ(app->PrepareInstance(c.szOpen, m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+    const CWynPrintDoc& doc = *app->GetDocument();
+    const std::vector<std::string> warnings = OpenWarnings(doc.GetPathName(), doc.GetOpenResult());
+    ASSERT_FALSE(warnings.empty());
+    std::string expected;
+    for (const std::string& warning : warnings)
+      expected += "wynprint: warning: " + warning + "\n";
+    EXPECT_EQ(err.Text(), expected);
+    EXPECT_NE(expected.find(m_dir.Path(c.szWarning)), std::string::npos) << expected;
+  }
+}
+
+// The year graph that finds none of its months says so, as the
+// command-line tool does, and is printed all the same.
+TEST_F(WynPrintAppTest, YearGraphWithoutItsMonthsSaysSoOnStandardError) {
+  fs::create_directories(m_dir.Get() / "bills");
+  fs::create_directories(m_dir.Get() / "elsewhere");
+  fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "bills" / "Jul13.mbf");
+  test::WriteFile(m_dir.Path("billing.ini"), "[File]\nPath=" + m_dir.Path("elsewhere") + "\n[ZANIP]\nEnable=1\n");
+  auto app = MakeApp(m_dir.Path("billing.ini"));
+  ASSERT_EQ(app->PrepareInstance("bills/Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+  ASSERT_TRUE(app->InitInstance());
+  CRecordingPrintTarget printer;
+  CPrintProgressDialog progress(app->GetMainFrame());
+  for (const bool bYear : {false, true}) {
+    test::StderrCapture err;
+    EXPECT_EQ(app->RunPrint(bYear ? reportYearGraph : reportMonthGraph, printer, progress).outcome,
+              PrintOutcome::completed);
+    if (!bYear) {
+      EXPECT_EQ(err.Text(), "");
+      continue;
+    }
+    EXPECT_EQ(err.Text(), "wynprint: warning: the year graph found none of the year's months (Jan13.mbf to "
+                          "Dec13.iuf) in " + m_dir.Path("elsewhere") + "/, the bill folder of the settings "
+                          "(Path in section [File] of " + m_dir.Path("billing.ini") + "); its bars are empty\n");
+  }
+}
+
+// Without a Path in the settings the window's year graph reads the months
+// beside the bill, wherever the program was started from.
+TEST_F(WynPrintAppTest, YearGraphReadsTheMonthsBesideTheBill) {
+  fs::create_directories(m_dir.Get() / "bills");
+  fs::create_directories(m_dir.Get() / "started-here");
+  for (const char* name : {"Jan13.mbf", "Jan13.iuf", "Jun13.mbf", "Jul13.mbf", "Aug13.mbf", "Aug13.iuf"})
+    fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / name, m_dir.Get() / "bills" / name);
+  // Reads the graph; says on standard error when no month was found.
+  const auto yearGraph = [&](const std::string& ini, bool bMonthsFound) {
+    test::WriteFile(m_dir.Path("billing.ini"), ini);
+    auto app = MakeApp(m_dir.Path("billing.ini"));
+    EXPECT_EQ(app->PrepareInstance(m_dir.Path("bills/Jul13.mbf"), m_dir.Path("started-here")),
+              CWynPrintApp::StartStep::showWindow);
+    EXPECT_TRUE(app->InitInstance());
+    CRecordingPrintTarget printer;
+    CPrintProgressDialog progress(app->GetMainFrame());
+    test::StderrCapture err;
+    EXPECT_EQ(app->RunPrint(reportYearGraph, printer, progress).outcome, PrintOutcome::completed);
+    EXPECT_EQ(err.Text().empty(), bMonthsFound) << err.Text();
+    return printer.GetTrace();
+  };
+  const std::string beside = yearGraph("[ZANIP]\nEnable=1\n", true);
+  EXPECT_EQ(beside, yearGraph("[File]\nPath=" + m_dir.Path("bills") + "\n[ZANIP]\nEnable=1\n", true));
+  // A Path that is set is used as it is.
+  EXPECT_NE(beside, yearGraph("[File]\nPath=" + m_dir.Path("started-here") + "\n[ZANIP]\nEnable=1\n", false));
+}
+
+// A printer that refuses the job is named, with CUPS's reason.
+TEST_F(WynPrintAppTest, RefusedJobNamesThePrinterAndTheReason) {
+  fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "Jul13.mbf");
+  // No scheduler answers on this socket, so CUPS refuses to create the job.
+  setenv("CUPS_SERVER", m_dir.Path("no-cups.sock").c_str(), 1);
+  auto app = MakeApp(m_dir.Path("billing.ini"));
+  ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+  ASSERT_TRUE(app->InitInstance());
+  CPrintProgressDialog progress(app->GetMainFrame());
+  const std::unique_ptr<CCupsPrinterTarget> pPrinter =
+      CreatePrinterTarget(PrinterDestination{"office", ""}, &progress, "Invoice for July 2013");
+  std::string text;
+  std::string informative;
+  QTimer::singleShot(50, [&] {
+    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(pBox, nullptr);
+    text = pBox->text().toStdString();
+    informative = pBox->informativeText().toStdString();
+    pBox->accept();
+  });
+  test::StderrCapture err;
+  EXPECT_EQ(app->RunPrint(reportInvoice, *pPrinter, progress).outcome, PrintOutcome::refused);
+  unsetenv("CUPS_SERVER");
+  EXPECT_EQ(text, "Could not start print job.");
+  const std::string prefix = "the printer office refused the job: ";
+  ASSERT_EQ(informative.rfind(prefix, 0), 0u) << informative;
+  EXPECT_GT(informative.size(), prefix.size() + 3) << informative;
+  EXPECT_EQ(informative.substr(prefix.size()), pPrinter->GetLastError());
+  EXPECT_NE(err.Text().find("wynprint: Could not start print job.\nwynprint: " + informative + "\n"),
+            std::string::npos)
+      << err.Text();
+}
+
+// A screen reader finds the summary's rows: the first as the view's
+// accessible name, the others as its description.
+TEST_F(WynPrintAppTest, ScreenReaderReadsTheSummary) {
+  fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "Jul13.mbf");
+  const struct {
+    const char* szTail;
+    const char* szIni;
+    const char* szName;
+    const char* szDescription;
+  } cases[] = {
+      {"Jul13.mbf", "[ZANIP]\nEnable=1\n", "Bill: July 2013",
+       "Downloaded: Forums Bill: Thu Aug 01 06:00:00 2013\nInternet Bill: Not Downloaded"},
+      {"Jul13.mbf", "", "Bill: July 2013", "Downloaded: Forums Bill: Thu Aug 01 06:00:00 2013"},
+      {"", "", "Bill: No bill open", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szName + std::string(" ") + c.szIni);
+    test::WriteFile(m_dir.Path("billing.ini"), c.szIni);
+    auto app = MakeApp(m_dir.Path("billing.ini"));
+    ASSERT_EQ(app->PrepareInstance(c.szTail, m_dir.Get().string()), CWynPrintApp::StartStep::showWindow);
+    ASSERT_TRUE(app->InitInstance());
+    QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(app->GetMainFrame()->GetViewWidget());
+    ASSERT_NE(pAccessible, nullptr);
+    EXPECT_EQ(pAccessible->text(QAccessible::Name).toStdString(), c.szName);
+    EXPECT_EQ(pAccessible->text(QAccessible::Description).toStdString(), c.szDescription);
+    // The window's tree leads to it.
+    QAccessibleInterface* pWindow = QAccessible::queryAccessibleInterface(app->GetMainFrame());
+    ASSERT_NE(pWindow, nullptr);
+    bool bFound = false;
+    for (int i = 0; i < pWindow->childCount(); ++i)
+      bFound = bFound || pWindow->child(i) == pAccessible;
+    EXPECT_TRUE(bFound);
+  }
 }
 
 } // namespace

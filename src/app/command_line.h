@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The program's command line: its whole tail, after the program name, is one
-// path. There are no options, so words such as "-platform" belong to the path
-// and never reach the toolkit.
+// path. Only --help and --version, each alone, are answered as options; words
+// such as "-platform" belong to the path and never reach the toolkit.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace wyn {
@@ -23,5 +24,12 @@ std::string TrimCommandLine(const std::string& tail);
 // - when the path is a symbolic link, the link's target (followed to its end)
 //   is used, as long as that target exists; a dangling link stays as it is.
 std::string DocumentPathFromTail(const std::string& tail, const std::string& currentDir);
+
+// What the program prints on standard output, before it ends with exit code
+// 0, when the tail is one of the options a Qt program answers: -h or --help
+// (the usage), or -v or --version ("wynprint 2.1").
+// Nothing for any other tail, which names a bill. Needs no application
+// object.
+std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv);
 
 } // namespace wyn

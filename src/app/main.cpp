@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -17,6 +18,11 @@
 
 int main(int argc, char** argv) {
   try {
+    // --help and --version are answered before anything else starts.
+    if (const std::optional<std::string> answer = wyn::CommandLineAnswer(argc, argv)) {
+      std::fputs(answer->c_str(), stdout);
+      return 0;
+    }
     // The tail is one path, taken before the toolkit could read words such
     // as -platform or -style out of it.
     const std::string tail = wyn::JoinCommandLine(argc, argv);

@@ -150,4 +150,15 @@ std::unique_ptr<PrintTarget> RunPrintDialog(const PrintDialogRequest& request, P
                              request.pdfInfo.strTitle, JobOptionsFromDialog(PrintDialogChoices::Of(printer), request.bLandscape));
 }
 
+std::string RefusedJobDetail(const PrintTarget& target) {
+  if (const auto* pCups = dynamic_cast<const CCupsPrinterTarget*>(&target)) {
+    const std::string name = pCups->GetPrinter() ? pCups->GetPrinter()->strName : std::string();
+    const std::string& reason = pCups->GetLastError();
+    return "the printer " + name + " refused the job: " + (reason.empty() ? "CUPS gave no reason" : reason);
+  }
+  if (const auto* pFile = dynamic_cast<const CFileTarget*>(&target))
+    return pFile->GetError();
+  return {};
+}
+
 } // namespace wyn

@@ -69,4 +69,9 @@ std::unique_ptr<CCupsPrinterTarget> CreatePrinterTarget(std::optional<PrinterDes
 // pProgress (may be null) outlives the target.
 std::unique_ptr<PrintTarget> RunPrintDialog(const PrintDialogRequest& request, PrintProgress* pProgress);
 
+// Why target refused to start a job, for the person: "the printer NAME
+// refused the job: REASON" with CUPS's reason, or the file that could not be
+// written and why; empty when the target says nothing.
+std::string RefusedJobDetail(const PrintTarget& target);
+
 } // namespace wyn

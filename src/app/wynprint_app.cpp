@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include "document/wynprint_doc.h"
 #include "platform/cp1252.h"
 #include "view/report_kinds.h"
+#include "view/report_warnings.h"
 #include "view/wynprint_view.h"
 
 namespace wyn {
@@ -66,6 +69,30 @@ QString ReportDocumentTitle(const CWynPrintDoc& doc, int nReportKind) {
   return QString::fromStdString(Cp1252ToUtf8(ReportTitle(*pKind, *doc.m_pBill)));
 }
 
+// The words of a message or a warning also go to standard error, so that a
+// start from a terminal, or the journal of a desktop start, has them.
+void SayOnStandardError(const std::string& strText) {
+  std::fprintf(stderr, "wynprint: %s\n", strText.c_str());
+  std::fflush(stderr);
+}
+
+void WarnOnStandardError(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings)
+    SayOnStandardError("warning: " + warning);
+}
+
+// One of the framework's messages, its text as the box's first line and
+// what caused it below, both also on standard error.
+void ShowFrameworkMessage(QWidget* pParent, const char* szText, const std::string& strDetail) {
+  SayOnStandardError(szText);
+  if (!strDetail.empty())
+    SayOnStandardError(strDetail);
+  QMessageBox box(QMessageBox::Warning, kAppTitle, szText, QMessageBox::Ok, pParent);
+  if (!strDetail.empty())
+    box.setInformativeText(QString::fromStdString(strDetail));
+  box.exec();
+}
+
 } // namespace
 
 CWynPrintApp::CWynPrintApp(Options options) : m_options(std::move(options)) {}
@@ -106,11 +133,15 @@ CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail
   const std::string tail = TrimCommandLine(strTail);
   if (tail.empty()) {
     m_pDoc->OnNewDocument();
-  } else if (!m_pDoc->OnOpenDocument(DocumentPathFromTail(tail, strCurrentDir))) {
-    m_pDoc.reset();
-    RegisterDesktop();
-    m_step = StartStep::quit;
-    return m_step;
+  } else {
+    const std::string path = DocumentPathFromTail(tail, strCurrentDir);
+    if (!m_pDoc->OnOpenDocument(path)) {
+      m_pDoc.reset();
+      RegisterDesktop();
+      m_step = StartStep::quit;
+      return m_step;
+    }
+    WarnOnStandardError(OpenWarnings(path, m_pDoc->GetOpenResult()));
   }
   m_step = StartStep::showWindow;
   return m_step;
@@ -123,8 +154,7 @@ int CWynPrintApp::ExitInstance() {
 
 bool CWynPrintApp::InitInstance() {
   if (m_step == StartStep::showSettingsFailure) {
-    QMessageBox box(QMessageBox::Warning, kAppTitle, kFailedToCreateDocument, QMessageBox::Ok);
-    box.exec();
+    ShowFrameworkMessage(nullptr, kFailedToCreateDocument, SettingsFailureDetail(m_options.strSettingsPath));
     return false;
   }
   if (m_step != StartStep::showWindow || !m_pDoc)
@@ -226,6 +256,7 @@ PrintJobResult CWynPrintApp::PrintWithDialog(int nReportKind, CPrintProgressDial
 PrintJobResult CWynPrintApp::RunPrint(int nReportKind, PrintTarget& target, QWidget& progress) {
   if (!m_pView || !m_pFrame)
     return {};
+  WarnOnStandardError(ReportWarnings(*m_pDoc, nReportKind, m_options.strSettingsPath));
   PrintJobResult result;
   {
     // Jobs never overlap: the window takes no command and no close until the
@@ -234,11 +265,8 @@ PrintJobResult CWynPrintApp::RunPrint(int nReportKind, PrintTarget& target, QWid
     const BusyWindowGuard busy(*m_pFrame, progress);
     result = m_pView->PrintReport(nReportKind, target);
   }
-  if (result.outcome == PrintOutcome::refused) {
-    QMessageBox box(QMessageBox::Warning, kAppTitle, kCouldNotStartPrintJob, QMessageBox::Ok,
-                    m_pFrame.get());
-    box.exec();
-  }
+  if (result.outcome == PrintOutcome::refused)
+    ShowFrameworkMessage(m_pFrame.get(), kCouldNotStartPrintJob, RefusedJobDetail(target));
   return result;
 }
 

@@ -8,11 +8,8 @@
 
 #include "document/open_messages.h"
 #include "document/wynprint_doc.h"
-#include "platform/file.h"
-#include "platform/profile.h"
-#include "reports/year_graph.h"
 #include "settings/bill_settings.h"
-#include "view/report_kinds.h"
+#include "view/report_warnings.h"
 
 namespace wyn {
 
@@ -96,19 +93,8 @@ std::unique_ptr<CWynPrintDoc> OpenDocumentOrSay(const std::string& strSettingsPa
 }
 
 void WarnAboutReport(const CWynPrintDoc& doc, int nKind, const std::string& strSettingsPath) {
-  if (nKind != reportYearGraph || !doc.m_pBill || !doc.m_pSettings)
-    return;
-  const std::vector<std::string> bases = YearGraphMonthBases(*doc.m_pBill, *doc.m_pSettings);
-  for (const std::string& base : bases)
-    if (ProbeReadable(base + ".mbf") || ProbeReadable(base + ".iuf"))
-      return;
-  const auto name = [](const std::string& base) { return base.substr(base.find_last_of('/') + 1); };
-  const std::string& folder = doc.m_pSettings->m_strPath;
-  SayWarning("the year graph found none of the year's months (" + name(bases.front()) + ".mbf to " +
-             name(bases.back()) + ".iuf) in " + (folder.empty() ? std::string("./") : folder) +
-             ", the bill folder of the settings (Path in section [File] of " +
-             (strSettingsPath.empty() ? CProfile::DefaultPath("ZAN", "Billing") : strSettingsPath) +
-             "); its bars are empty");
+  for (const std::string& warning : ReportWarnings(doc, nKind, strSettingsPath))
+    SayWarning(warning);
 }
 
 } // namespace wyn

@@ -86,4 +86,12 @@ std::string SettingsFailureMessage(const std::string& strSettingsPath) {
          " give no valid date for Last in section [Auto] (dd/mm/yyyy)";
 }
 
+std::string SettingsFailureDetail(const std::string& strSettingsPath) {
+  const std::string path = strSettingsPath.empty() ? CProfile::DefaultPath("ZAN", "Billing") : strSettingsPath;
+  CProfile profile;
+  profile.LoadFile(path);
+  return path + ": [Auto] Last = " + profile.GetProfileString("Auto", "Last", "01/01/1990") +
+         " is not a date (dd/mm/yyyy, 1970 or later)";
+}
+
 } // namespace wyn

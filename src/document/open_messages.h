@@ -38,4 +38,9 @@ std::string InputFileProblem(const std::string& strPath);
 // default profile file.
 std::string SettingsFailureMessage(const std::string& strSettingsPath);
 
+// The same, naming the file, the key and the value it holds: "FILE: [Auto]
+// Last = VALUE is not a date (dd/mm/yyyy, 1970 or later)". Reads the file
+// again.
+std::string SettingsFailureDetail(const std::string& strSettingsPath);
+
 } // namespace wyn

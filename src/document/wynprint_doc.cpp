@@ -66,6 +66,9 @@ bool CWynPrintDoc::OnOpenDocument(const std::string& path) {
   DeleteContents();
   m_pBill = std::move(bill);
   m_strPathName = path;
+  // Without a Path in the settings the month files are those beside the
+  // bill, wherever the program was started from.
+  m_pSettings->UseBillFolderOf(path);
   return true;
 }
 

@@ -43,7 +43,8 @@ public:
   explicit CWynPrintDoc(const std::string& settingsPath = {});
   ~CWynPrintDoc();
 
-  // true when at least one of the month's two files was opened.
+  // true when at least one of the month's two files was opened. Then, unless
+  // the settings give a Path, their bill folder becomes the folder of path.
   bool OnOpenDocument(const std::string& path);
   // Empty document without a bill.
   bool OnNewDocument();

@@ -55,6 +55,7 @@ void CBillSettings::Load(const CProfile& profile) {
   // any stored setting.
   const std::string cwd = CurrentDirectory();
   std::string path = profile.GetProfileString("File", "Path", cwd);
+  m_bPathSet = !profile.GetProfileString("File", "Path", "").empty();
   if (path != cwd && path.size() > kSettingBuffer - 1)
     path.resize(kSettingBuffer - 1);
   if (path.empty() || path.back() != '/')
@@ -88,6 +89,13 @@ void CBillSettings::Load(const CProfile& profile) {
   m_bZanIPShowGetInfo = AtoI(ReadSetting(profile, "ZANIP", "Show Get Info", "1"));
   const std::string start = ReadSetting(profile, "ZANIP", "Start Date", "06/10/95");
   ParseStartDate(start.c_str(), &m_timeZanIPStart);
+}
+
+std::string CBillSettings::BillFolderFor(const std::string& strBillPath) const {
+  if (m_bPathSet)
+    return m_strPath;
+  const size_t slash = strBillPath.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : strBillPath.substr(0, slash + 1);
 }
 
 COLORREF CBillSettings::ParseColor(std::string text) {

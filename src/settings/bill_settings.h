@@ -30,12 +30,26 @@ public:
   // path when not empty.
   void Load(const std::string& path = {});
 
+  // The bill folder for a bill at strBillPath: m_strPath when the settings
+  // give a Path, else the folder strBillPath names ("./" when it names
+  // none), ending with '/'.
+  std::string BillFolderFor(const std::string& strBillPath) const;
+  // Makes m_strPath BillFolderFor(strBillPath), so that the months of the
+  // year are looked for beside the bill unless the settings say where.
+  void UseBillFolderOf(const std::string& strBillPath) { m_strPath = BillFolderFor(strBillPath); }
+
   static COLORREF ParseColor(std::string text);
   // Accepts dd/mm/yy with '/', '-' or '\\' separators and a year from 95 to
   // 99; stores the date through pTime and returns true, else leaves it.
   static bool ParseStartDate(const char* text, CTime* pTime);
 
-  std::string m_strPath; // ends with '/'
+  // The bill folder, where the year graph reads the months; ends with '/'.
+  // Path of section [File] when the settings give one (relative to the
+  // current folder); otherwise the current folder until a bill is opened,
+  // and then the folder of that bill (see UseBillFolderOf).
+  std::string m_strPath;
+  // The settings give a Path that is not empty.
+  bool m_bPathSet = false;
   int m_nReadme = 0;
   COLORREF m_clrBackground = 0;
   COLORREF m_clrAxis = 0;

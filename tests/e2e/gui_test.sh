@@ -3,7 +3,8 @@
 # The desktop program as a person uses it, under a private X server: the
 # silent exit, the settings failure message, the main window and its size,
 # the menus by keyboard and mouse, the About box, the keys that do nothing,
-# and Exit. Screenshots go to OUTDIR.
+# Exit, the summary under a light and a dark theme, and what a screen reader
+# reads of it. Screenshots go to OUTDIR.
 #
 # gui_test.sh WYNPRINT SOURCE_DIR OUTDIR
 source "$(dirname "$0")/lib.sh"
@@ -28,7 +29,7 @@ check "missing bill shows no window" bash -c '! xdotool search --name "WYN Print
 # --- settings that cannot be loaded: the framework's message, then exit 0
 cp "$HOME/.config/ZAN/billing.ini" "$E2E_TMP/good.ini"
 printf '[Auto]\nLast=01/13/1990\n' >"$HOME/.config/ZAN/billing.ini"
-"$WYNPRINT" "$bills/Jul13.mbf" >/dev/null 2>&1 &
+"$WYNPRINT" "$bills/Jul13.mbf" >/dev/null 2>"$E2E_TMP/failure.err" &
 app=$!
 E2E_PIDS+=($app)
 if box=$(wait_window '^WYN Print$'); then
@@ -42,6 +43,10 @@ rc=0
 timeout 10 tail --pid=$app -f /dev/null || true
 wait $app || rc=$?
 check "settings failure exits with 0" test "$rc" -eq 0
+# The same words on standard error, naming the file, the key and the value.
+check "settings failure names the file, key and value on standard error" grep -qxF \
+  "wynprint: $HOME/.config/ZAN/billing.ini: [Auto] Last = 01/13/1990 is not a date (dd/mm/yyyy, 1970 or later)" \
+  "$E2E_TMP/failure.err"
 cp "$E2E_TMP/good.ini" "$HOME/.config/ZAN/billing.ini"
 
 # --- the main window on the sample bill
@@ -111,6 +116,104 @@ kill -0 "$app" 2>/dev/null && { echo "still running"; kill "$app"; }
 wait $app || rc=$?
 check "Exit ends the program with 0" test "$rc" -eq 0
 check "the program printed nothing" test ! -s "$E2E_TMP/app.out"
+
+# The summary in the desktop's colours: the light theme of the toolkit, and
+# a dark desktop theme (gtk3 platform theme with Adwaita-dark), as the menus
+# and dialogs get them. The view's pixels below the text are the window
+# colour, and its text is the window text colour.
+luminance() { convert "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*luminance)]' info:; }
+brightest() { convert "$1" -crop 460x90+20+30 -format '%[fx:int(255*maxima.luminance)]' info:; }
+darkest() { convert "$1" -crop 460x90+20+30 -format '%[fx:int(255*minima.luminance)]' info:; }
+theme_shot() {
+  local name=$1
+  shift
+  env "$@" "$WYNPRINT" "$bills/Jul13.mbf" >"$E2E_TMP/$name.out" 2>&1 &
+  local pid=$!
+  E2E_PIDS+=($pid)
+  local id
+  if id=$(wait_window '^Jul13.mbf - WYN Print$'); then
+    sleep 0.5
+    import -window "$id" "$E2E_OUT/summary-$name.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  test -s "$E2E_OUT/summary-$name.png"
+}
+check "light summary screenshot" theme_shot light
+if [ -s "$E2E_OUT/summary-light.png" ]; then
+  check "light summary is dark text on a light window" \
+    test "$(luminance "$E2E_OUT/summary-light.png" 480 140)" -gt 200 -a "$(darkest "$E2E_OUT/summary-light.png")" -lt 60
+fi
+plugins=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+if [ -e "$plugins/platformthemes/libqgtk3.so" ]; then
+  check "dark summary screenshot" theme_shot dark QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+  if [ -s "$E2E_OUT/summary-dark.png" ]; then
+    check "dark summary is light text on a dark window" \
+      test "$(luminance "$E2E_OUT/summary-dark.png" 480 140)" -lt 80 -a "$(brightest "$E2E_OUT/summary-dark.png")" -gt 190
+  fi
+else
+  echo "note: no gtk3 platform theme (qt6-gtk-platformtheme): the dark theme is not tried"
+fi
+
+# A screen reader finds the summary: over AT-SPI, on a session bus and an
+# accessibility bus of the test's own, switched on as a screen reader does,
+# the view's name is the first row and its description the others.
+atspi_ready() {
+  command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null &&
+    [ -x /usr/libexec/at-spi-bus-launcher ] &&
+    /usr/bin/python3 -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null
+}
+if atspi_ready; then
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null)
+  E2E_PIDS+=($(sed -n 2p <<<"$bus"))
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+  cat >"$E2E_TMP/atspi.py" <<'PY'
+# Prints role, name and description of every node of the application whose
+# window is titled sys.argv[1], one a line, tab-separated (line ends as \n).
+import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def nodes(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from nodes(child)
+
+desktop = Atspi.get_desktop(0)
+for _ in range(200):
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        found = app is not None and [n for n in nodes(app)]
+        if found and any(n.get_name() == sys.argv[1] for n in found):
+            for n in found:
+                print("\t".join(t.replace("\n", "\\n") for t in (n.get_role_name(), n.get_name(), n.get_description())))
+            sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+PY
+  "$WYNPRINT" "$bills/Jul13.mbf" >"$E2E_TMP/atspi-app.out" 2>&1 &
+  app=$!
+  E2E_PIDS+=($app)
+  timeout 60 /usr/bin/python3 "$E2E_TMP/atspi.py" 'Jul13.mbf - WYN Print' >"$E2E_OUT/atspi-tree.txt" 2>&1 || true
+  cat "$E2E_OUT/atspi-tree.txt"
+  check "screen reader reads the summary" grep -qP \
+    '\tBill: July 2013\tDownloaded: Forums Bill: Thu Aug 01 06:00:00 2013\\nInternet Bill: Not Downloaded$' \
+    "$E2E_OUT/atspi-tree.txt"
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  unset DBUS_SESSION_BUS_ADDRESS
+else
+  echo "note: no AT-SPI (dbus-daemon, at-spi2-core, python3-gi, gir1.2-atspi-2.0): the screen reader is not tried"
+fi
 
 # The per-user desktop registration made at start.
 check "desktop entry written" grep -q "^Exec=$(readlink -f "$WYNPRINT") %f$" \

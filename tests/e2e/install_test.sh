@@ -75,6 +75,9 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     for library in libqt6widgets6 libcairo2 libqpdf29 libcups2; do
       check "package depends on $library" grep -q "$library" <<<"$depends"
     done
+    # The window runs on Wayland itself when the toolkit's Wayland plugin is
+    # there.
+    check "package recommends qt6-wayland" grep -q 'qt6-wayland' <<<"$(dpkg-deb -f "$deb" Recommends)"
     for library in libgnutls30 libjpeg62-turbo libpixman; do
       check "package does not depend on $library" bash -c "! grep -q '$library' <<<'$depends'"
     done

@@ -295,5 +295,10 @@ else
   check "margins queue: the job arrived" false
 fi
 
-check "the program printed nothing on its terminal" bash -c "! grep -v -e '^QStandardPaths' '$E2E_TMP/app.out'"
+# Only the refused job's message, which names the printer and CUPS's reason
+# on the terminal too.
+check "refused job: printer and reason on the terminal" \
+  grep -qx "wynprint: the printer test refused the job: .*not accepting jobs.*" "$E2E_TMP/app.out"
+check "the program printed nothing else on its terminal" bash -c "! grep -v -e '^QStandardPaths' \
+  -e '^wynprint: Could not start print job\.\$' -e '^wynprint: the printer test refused the job: ' '$E2E_TMP/app.out'"
 e2e_finish
