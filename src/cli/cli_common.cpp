@@ -8,6 +8,7 @@
 
 #include "document/open_messages.h"
 #include "document/wynprint_doc.h"
+#include "platform/profile.h"
 #include "settings/bill_settings.h"
 #include "view/report_warnings.h"
 
