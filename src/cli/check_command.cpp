@@ -97,20 +97,26 @@ void WriteMonthJson(std::ostream& out, const std::string& path, const MonthCheck
   std::string text = Indented(head.dump(2), 1);
   text.resize(text.size() - 4); // "\n  }"
   out << "  " << text << ",\n    \"findings\": [";
+  // Each finding as Json's dump(2) prints it three levels down, its texts
+  // escaped by Json: the layout is written here rather than built as a Json
+  // object a million times.
+  const auto str = [](const std::string& cp1252) { return Json(Cp1252ToUtf8(cp1252)).dump(); };
+  std::string finding;
   bool bFirst = true;
   for (const CheckFinding& f : check.findings) {
-    const Json finding = {
-        {"kind", CheckKindName(f.nKind)},
-        {"note", f.bNote},
-        {"where", Cp1252ToUtf8(f.strWhere)},
-        {"line", f.nLine >= 0 ? Json(f.nLine) : Json(nullptr)},
-        {"figures",
-         Json::array({{{"name", Cp1252ToUtf8(f.first.strName)},
-                       {"value", Cp1252ToUtf8(f.first.strValue)}},
-                      {{"name", Cp1252ToUtf8(f.second.strName)},
-                       {"value", Cp1252ToUtf8(f.second.strValue)}}})},
-        {"message", Cp1252ToUtf8(f.strMessage)}};
-    out << (bFirst ? "\n      " : ",\n      ") << Indented(finding.dump(2), 3);
+    finding = bFirst ? "\n      {\n" : ",\n      {\n";
+    finding += "        \"kind\": \"";
+    finding += CheckKindName(f.nKind);
+    finding += "\",\n        \"note\": ";
+    finding += f.bNote ? "true" : "false";
+    finding += ",\n        \"where\": " + str(f.strWhere);
+    finding += ",\n        \"line\": " + (f.nLine >= 0 ? std::to_string(f.nLine) : "null");
+    finding += ",\n        \"figures\": [\n          {\n            \"name\": " + str(f.first.strName);
+    finding += ",\n            \"value\": " + str(f.first.strValue);
+    finding += "\n          },\n          {\n            \"name\": " + str(f.second.strName);
+    finding += ",\n            \"value\": " + str(f.second.strValue);
+    finding += "\n          }\n        ],\n        \"message\": " + str(f.strMessage) + "\n      }";
+    out << finding;
     bFirst = false;
   }
   out << (bFirst ? "]\n  }" : "\n    ]\n  }");
