@@ -181,7 +181,7 @@ public:
 
 private:
   class TimeIndex;
-  class PieceParser;
+  template <bool kNoting> class PieceParser;
   // Puts a line the text parser made where its kind says: an internet total
   // at the front, an internet line unless its start time is there already,
   // any other at the end.
