@@ -120,7 +120,7 @@ void CBill::PieceParser<kNoting>::NoteItem(const Tokens& tok, std::string_view l
 
 template <bool kNoting>
 void CBill::PieceParser<kNoting>::NoteUsage(const Tokens& tok, int nYear, int nMonth, int nDay,
-                                   std::string_view costText, float fCost) {
+                                            std::string_view costText, float fCost) {
   if (IsImpossibleDay(ExpandYear(nYear), nMonth, nDay))
     NoteWord(noteImpossibleDate, tok[2], 0.0f);
   if (SaturatesInt(tok[7]))
