@@ -31,7 +31,6 @@ namespace wyn {
 
 namespace {
 
-
 // The set bits of each byte value, lowest first (the rest 0), and how many.
 struct BytePositions {
   std::array<std::array<uint8_t, 8>, 256> positions{};
@@ -247,6 +246,7 @@ enum class Outcome {
             // what earlier lines left (a worker thread cannot know that)
 };
 
+// The bill's month, 1..12, as usage lines are compared with it; -1 without one.
 int BillMonthOf(CTime timeMonth) {
   try {
     return timeMonth.GetLocalTime().nMonth;
