@@ -4,6 +4,8 @@
 // amounts checked on bills held in memory.
 #include "bill/bill_check.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "document/month_check.h"
@@ -160,14 +162,16 @@ struct MemoryBill {
   CBillSettings settings;
   CBill bill;
   std::string text;
+  TextBillNotes notes;
   BillCheck check;
 
-  MemoryBill(std::string bytes, bool bInternet = false) : settings(Settings(bInternet)), text(std::move(bytes)) {
+  MemoryBill(std::string bytes, bool bInternet = false, int nMonth = 7)
+      : settings(Settings(bInternet)), text(std::move(bytes)) {
     bill.m_pSettings = &settings;
-    bill.m_timeMonth = CTime::FromLocal(2013, 7, 1, 0, 0, 0);
+    bill.m_timeMonth = CTime::FromLocal(2013, nMonth, 1, 0, 0, 0);
     CTextReader reader(text);
-    bill.ParseBillText(reader);
-    check = CheckBill(bill, BillCheckInput{text, nullptr});
+    bill.ParseBillText(reader, &notes);
+    check = CheckBill(bill, BillCheckInput{&notes, nullptr});
   }
 };
 
@@ -256,12 +260,17 @@ TEST(BillCheck, ReadsTheAmountsTheParserReads) {
                               {"total", "Total", "invoice 20.50", "stated amounts 23.50"}}));
 
   // Amounts after the first line of another month are not read, by the
-  // parser nor by the check: nothing is stated, so nothing is compared.
+  // parser nor by the check: nothing is stated, so nothing is compared, and
+  // the check says why.
   const MemoryBill stopped("Mon 01 Jul 13 10:30    15 dialup   peak      0.75\n"
                            "Thu 01 Aug 13 00:05     5 dialup   cheap     0.05\n"
                            "  Usage Charge          9.99\n");
   EXPECT_FALSE(stopped.check.bAmountsStated);
-  EXPECT_EQ(Findings(stopped.check), std::vector<Row>{});
+  EXPECT_EQ(Findings(stopped.check),
+            (std::vector<Row>{{"reading-ended", "line 2",
+                               "ended on Thu 01 Aug 13 00:05     5 dialup   cheap     0.05",
+                               "unread 1 line from line 3"},
+                              {"amounts-missing", "Amounts", "stated none", "lines read 2"}}));
 
   // A later amount of the same field replaces the earlier one, as in the bill.
   const MemoryBill twice(Amounts("1.00", "14.00", "2.62") + "  Usage Charge     99999.00\n"
@@ -269,11 +278,187 @@ TEST(BillCheck, ReadsTheAmountsTheParserReads) {
   EXPECT_EQ(Findings(twice.check), std::vector<Row>{});
 }
 
+// ---- What the text bill says beyond what the bill holds ----------------------
+
+// The text bill's worked example (which adds up) with lines put in after its
+// usage lines, from line 10 on, and its amounts (or others) after them.
+const char* const kWorkedAmounts = "  Usage Charge                            1.85\n"
+                                   "  Other vattable charges                  5.00\n"
+                                   "  non-vattable Charges                    0.00\n"
+                                   "  Surcharge                              13.15\n"
+                                   "  VAT                                     3.50\n";
+
+std::string WorkedExample(const std::string& extra, const std::string& amounts = kWorkedAmounts) {
+  return "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n"
+         "Mr J Smith  | Account 1234\n"
+         "12 Acacia Avenue  | Page 1\n"
+         "ZAN Nickname: jsmith123\n"
+         "Mon 01 Jul 13 10:30    15 dialup   peak      0.75\n"
+         "Sat 06 Jul 13 20:05    30 dialup   cheap     0.50\n"
+         "Tue 02 Jul 13 09:00    12 forums   ZAN conferencing peak 0.60\n"
+         "Wed 03 Jul 13 21:10    45 modem    ZAN internet 1.20\n"
+         "Mon 01 Jul 13 00:00 Monthly subscription charge                        5.00 *\n" +
+         extra + amounts + "Thu 01 Aug 13 00:05     5 dialup   cheap     0.05\n";
+}
+
+struct TextCase {
+  const char* name;
+  std::string text;
+  std::vector<Row> findings;
+  int nMonth = 7;
+};
+
+class CheckText : public testing::TestWithParam<TextCase> {};
+
+// Nothing the text bill says goes unreported because the parser left it out
+// or read it as something else; the bill itself comes out as before.
+TEST_P(CheckText, ReportsWhatWasNotReadAsWritten) {
+  const TextCase& c = GetParam();
+  const MemoryBill m(c.text, false, c.nMonth);
+  EXPECT_EQ(Findings(m.check), c.findings);
+  EXPECT_EQ(m.check.AddsUp(), c.findings.empty());
+
+  CBill plain;
+  plain.m_timeMonth = m.bill.m_timeMonth;
+  CTextReader reader(c.text);
+  plain.ParseBillText(reader);
+  ASSERT_EQ(plain.GetLineCount(), m.bill.GetLineCount());
+  for (int i = 0; i < plain.GetLineCount(); ++i) {
+    EXPECT_EQ(plain.GetLine(i)->m_time, m.bill.GetLine(i)->m_time);
+    EXPECT_EQ(plain.GetLine(i)->m_nKind, m.bill.GetLine(i)->m_nKind);
+  }
+  EXPECT_EQ(plain.m_fUsageCharge, m.bill.m_fUsageCharge);
+  EXPECT_EQ(plain.m_fVat, m.bill.m_fVat);
+}
+
+const std::string kLine10 = "line 10";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CheckText,
+    testing::Values(
+        // The next month's first line after the amounts ends nothing that counts.
+        TextCase{"NextMonthAfterTheAmounts", WorkedExample(""), {}},
+        // A June line among July's: the amounts after it are never read.
+        TextCase{"OtherMonthBeforeTheAmounts",
+                 WorkedExample("Sat 01 Jun 13 10:30    15 dialup   peak      0.75\n"),
+                 {{"reading-ended", kLine10,
+                   "ended on Sat 01 Jun 13 10:30    15 dialup   peak      0.75",
+                   "unread 5 lines from line 11"},
+                  {"amounts-missing", "Amounts", "stated none", "lines read 10"}}},
+        TextCase{"BadMonthNameBeforeALine",
+                 WorkedExample("Tue 02 Jly 13 10:30    15 dialup   peak      0.75\n"
+                               "Tue 02 Jul 13 11:30    15 dialup   peak      0.75\n",
+                               ""),
+                 {{"reading-ended", kLine10,
+                   "ended on Tue 02 Jly 13 10:30    15 dialup   peak      0.75",
+                   "unread 1 line from line 11"},
+                  {"amounts-missing", "Amounts", "stated none", "lines read 10"}}},
+        TextCase{"NoAmounts", WorkedExample("", ""),
+                 {{"amounts-missing", "Amounts", "stated none", "lines read 10"}}},
+        TextCase{"DayBeyond31",
+                 WorkedExample("Tue 32 Jul 13 10:30    15 dialup   peak      0.75\n"),
+                 {{"dropped-line", kLine10, "line Tue 32 Jul 13 10:30    15 dialup   peak      0.75",
+                   "dropped no such time"}}},
+        TextCase{"Hour25", WorkedExample("Mon 01 Jul 13 25:30    15 dialup   peak      0.75\n"),
+                 {{"dropped-line", kLine10, "line Mon 01 Jul 13 25:30    15 dialup   peak      0.75",
+                   "dropped no such time"}}},
+        TextCase{"Minute99", WorkedExample("Mon 01 Jul 13 10:99    15 dialup   peak      0.75\n"),
+                 {{"dropped-line", kLine10, "line Mon 01 Jul 13 10:99    15 dialup   peak      0.75",
+                   "dropped no such time"}}},
+        TextCase{"ItemWithoutATime",
+                 WorkedExample("Mon 01 Jul 13 24:00 Late fee                                          "
+                               "  1.00 *\n"),
+                 {{"dropped-line", kLine10,
+                   "line Mon 01 Jul 13 24:00 Late fee                                            "
+                   "1.00 *",
+                   "dropped no such time"}}},
+        TextCase{"NoWeekday", WorkedExample("Tues 02 Jul 13 10:30    15 dialup   peak      0.75\n"),
+                 {{"dropped-line", kLine10, "line Tues 02 Jul 13 10:30    15 dialup   peak      0.75",
+                   "dropped no weekday"}}},
+        TextCase{"UnknownRate", WorkedExample("Tue 02 Jul 13 10:30    15 dialup   offpeak   0.75\n"),
+                 {{"dropped-line", kLine10, "line Tue 02 Jul 13 10:30    15 dialup   offpeak   0.75",
+                   "dropped unknown rate"}}},
+        // 29 February 2013 is read as 1 March.
+        TextCase{"ImpossibleDate",
+                 "Fri 29 Feb 13 10:30    15 dialup   peak      0.75\n"
+                 "  Usage Charge       0.75\n  VAT                0.13\n",
+                 {{"impossible-date", "line 1", "day 29",
+                   "line Fri 29 Feb 13 10:30    15 dialup   peak      0.75"}},
+                 2},
+        // Read as 16.00, which the usage charge then misses.
+        TextCase{"HexFloatAmount", WorkedExample("Tue 02 Jul 13 11:30    15 dialup   peak   0x1p4\n"),
+                 {{"usage-charge", "Usage Charge", "stated 1.85", "lines 17.85"},
+                  {"amount-not-plain", kLine10, "written 0x1p4", "read 16.00"}}},
+        TextCase{"CommaAmount", WorkedExample("Tue 02 Jul 13 11:30    15 dialup   peak   0,75\n"),
+                 {{"amount-not-plain", kLine10, "written 0,75", "read 0.00"}}},
+        TextCase{"WordAmount", WorkedExample("Tue 02 Jul 13 11:30    15 forums   ZAN conferencing "
+                                             "peak 5abc\n"),
+                 {{"usage-charge", "Usage Charge", "stated 1.85", "lines 6.85"},
+                  {"amount-not-plain", kLine10, "written 5abc", "read 5.00"}}},
+        TextCase{"CurrencyAmount",
+                 WorkedExample("Tue 02 Jul 13 11:30    15 modem    ZAN internet $0.75\n"),
+                 {{"dropped-line", kLine10, "line Tue 02 Jul 13 11:30    15 modem    ZAN internet $0.75",
+                   "dropped unknown ZAN line"}}},
+        TextCase{"CurrencyItemAmount",
+                 WorkedExample("Tue 02 Jul 13 00:00 Late fee                                          "
+                               "$0.75 *\n"),
+                 {{"amount-not-plain", kLine10, "written $0.75", "read 0.00"}}},
+        TextCase{"ItemAmountTooWide",
+                 WorkedExample("Tue 02 Jul 13 00:00 Late fee                                      "
+                               "12345.00 *\n"),
+                 {{"misread-amount", kLine10, "written 12345.00", "read 2345.00"}}},
+        TextCase{"SummaryAmountWithComma",
+                 WorkedExample("", "  Usage Charge                            1,85\n"
+                                   "  Other vattable charges                  5.00\n"
+                                   "  non-vattable Charges                    0.00\n"
+                                   "  Surcharge                              13.15\n"
+                                   "  VAT                                     3.50\n"),
+                 {{"amount-not-plain", "Usage Charge", "written 1,85", "read 1.00"},
+                  {"usage-charge", "Usage Charge", "stated 1.00", "lines 1.85"},
+                  {"vat", "VAT", "stated 3.50", "17.5% of 19.15 = 3.35125"}}},
+        TextCase{"NanCost", WorkedExample("Tue 02 Jul 13 11:30    15 dialup   peak   nan\n"),
+                 {{"amount-not-plain", kLine10, "written nan", "read nan"},
+                  {"not-finite", "Tue  2 Jul 2013 11:30", "cost nan", "duration 15m"}}},
+        TextCase{"InfiniteAmount",
+                 WorkedExample("", "  Usage Charge                            1.85\n"
+                                   "  Other vattable charges                  5.00\n"
+                                   "  non-vattable Charges                     inf\n"
+                                   "  Surcharge                              13.15\n"
+                                   "  VAT                                     3.50\n"),
+                 {{"not-finite", "non-vattable Charges", "written inf", "read inf"},
+                  {"amount-not-plain", "non-vattable Charges", "written inf", "read inf"},
+                  {"total", "Total", "invoice inf", "stated amounts 23.50"},
+                  {"not-finite", "Total", "invoice inf", "stated amounts see above"}}},
+        TextCase{"DurationBeyondInt",
+                 WorkedExample("Tue 02 Jul 13 11:30 99999999999 isdn     peak   0.00\n"),
+                 {{"minutes-overflow", "Peak minutes", "total 2147483674", "prints -2147483622"},
+                  {"duration-saturates", kLine10, "written 99999999999", "read 2147483647"}}},
+        // 2 x 1,100,000,000 minutes and the example's 27: the peak minutes
+        // print as a negative figure.
+        TextCase{"MinutesBeyondInt",
+                 WorkedExample("Tue 02 Jul 13 11:30 1100000000 isdn     peak   0.00\n"
+                               "Tue 02 Jul 13 12:30 1100000000 cable    peak   0.00\n"),
+                 {{"minutes-overflow", "Peak minutes", "total 2200000027", "prints -2094967269"}}}),
+    [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST(BillCheck, NotesCountTheLinesOfTheFileNotItsPieces) {
+  // A line of 200 characters is read as two pieces; the line after it is 3.
+  const MemoryBill m(std::string(199, 'x') + "\n" + "\n" +
+                     "Tue 32 Jul 13 10:30    15 dialup   peak      0.75\n" + kWorkedAmounts);
+  const auto rows = Findings(m.check);
+  const auto dropped = std::find_if(rows.begin(), rows.end(),
+                                    [](const Row& r) { return r.kind == "dropped-line"; });
+  ASSERT_NE(dropped, rows.end());
+  EXPECT_EQ(dropped->where, "line 3");
+  EXPECT_EQ(m.notes.nLines, 8);
+}
+
 TEST(BillCheck, HeaderTextsInUtf8) {
   // Windows-1252 text ("Caf\xE9") is what bills hold: no finding.
   const MemoryBill m("J\xC3\xB6rg Smith  | Account 1234\n"
                      "Caf\xE9 Street  | Page 1\n"
-                     "ZAN Nickname: J\xC3\xB6rg\n");
+                     "ZAN Nickname: J\xC3\xB6rg\n" +
+                     Amounts("0.00", "0.00", "0.00"));
   EXPECT_EQ(Findings(m.check),
             (std::vector<Row>{{"utf8-text", "Address line 1", "prints J\xC3\xB6rg Smith",
                                "meant J\xF6rg Smith"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../bench/big_bill.h"
+#include "bill/text_notes.h"
 #include "bill_snapshot.h"
 #include "platform/file.h"
 #include "settings/bill_settings.h"
@@ -489,6 +490,27 @@ TEST(BillParser, LargeBillFileReadInTwoHalvesGivesTheWholeTextsBill) {
     ASSERT_EQ(bill.LoadFile(path, loadText), 1);
     EXPECT_GT(bill.GetLineCount(), 5000);
     EXPECT_EQ(test::BillSnapshot(bill), ParsedSnapshot(bytes));
+  }
+}
+
+// The parse that notes what it meets for the bill check reads on one thread
+// and counts lines, and makes the same bill.
+TEST(BillParser, ParseWithNotesGivesTheSameBill) {
+  std::vector<std::pair<std::string, std::string>> bills(std::begin(kOddBills), std::end(kOddBills));
+  const std::string big = bench::MakeBigBillText(20000);
+  bills.emplace_back("large, stopped in the middle",
+                     big.substr(0, big.find('\n', big.size() / 2) + 1) +
+                         "Thu 01 Aug 13 00:05 5 dialup cheap 0.05\n" + big);
+  for (const auto& [name, text] : bills) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string path = dir.Path("Jul13.mbf");
+    test::WriteFile(path, text);
+    CBill bill;
+    TextBillNotes notes;
+    ASSERT_EQ(bill.LoadFile(path, loadText, nullptr, &notes), 1);
+    EXPECT_EQ(test::BillSnapshot(bill), ParsedSnapshot(text));
+    EXPECT_GT(notes.nLines, 0);
   }
 }
 

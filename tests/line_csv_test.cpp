@@ -87,6 +87,16 @@ TEST(LineCsv, BadRecordsAreRefusedWithTheirLine) {
       {"span with spaces", "time,span,kind,cost,text\n0, 1,5,0,x\n",
        "t.csv:2: span \" 1\" is not a whole number of seconds"},
       {"cost", "time,span,kind,cost,text\n0,1,5,,x\n", "t.csv:2: cost \"\" is not a number"},
+      // Beyond single precision, or no number at all: the invoice's total
+      // would be none either.
+      {"cost too large", "time,span,kind,cost,text\n0,1,5,1e39,x\n",
+       "t.csv:2: cost \"1e39\" is not a number"},
+      {"cost nan", "time,span,kind,cost,text\n0,1,5,0,x\n0,1,5,nan,x\n",
+       "t.csv:3: cost \"nan\" is not a finite number"},
+      {"cost inf", "time,span,kind,cost,text\n0,1,5,inf,x\n", "t.csv:2: cost \"inf\" is not a finite number"},
+      {"cost -infinity", "time,span,kind,cost,text\n0,1,5,-infinity,x\n",
+       "t.csv:2: cost \"-infinity\" is not a finite number"},
+      {"largest finite cost", "time,span,kind,cost,text\n0,1,5,3.4e38,x\n", ""},
       {"text", "time,span,kind,cost,text\n0,1,5,0,\xA3\n", "t.csv:2: text is not valid UTF-8"},
   };
   for (const auto& c : cases) {

@@ -22,6 +22,7 @@ namespace wyn {
 class CBillSettings;
 class CReadFile;
 class CTextReader;
+struct TextBillNotes;
 
 enum LineKind : int {
   kindCheap = 1,
@@ -103,13 +104,17 @@ public:
   // non-zero on success, 0 when the file cannot be opened or read. Throws
   // CTimeError when the name gives no month. When an archive is damaged the
   // cause is stored in *pArchiveCause (if given); the bill then keeps none of
-  // the archive's lines.
-  int LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiveCause = nullptr);
+  // the archive's lines. With pTextNotes, the text bill is read as
+  // ParseBillText reads it with notes.
+  int LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiveCause = nullptr,
+               TextBillNotes* pTextNotes = nullptr);
 
   // Reads the text bill; m_timeMonth must be set. Throws std::bad_alloc
   // when memory runs out and std::system_error on a read error (what was
-  // read until then stays).
-  void ParseBillText(CTextReader& file);
+  // read until then stays). With pNotes (which should be fresh), the parse
+  // also tells it what it met beside the bill's contents, on one thread;
+  // the bill comes out the same.
+  void ParseBillText(CTextReader& file, TextBillNotes* pNotes = nullptr);
 
   // The same for a text bill read as consecutive parts, each part after the
   // first starting right after an LF: the parts after the first are read on
@@ -176,11 +181,12 @@ public:
 
 private:
   class TimeIndex;
-  class PieceParser;
+  template <bool kNoting> class PieceParser;
   // Puts a line the text parser made where its kind says: an internet total
   // at the front, an internet line unless its start time is there already,
   // any other at the end.
   void AddParsedLine(std::unique_ptr<CBillLine> line);
+  void ParseBillTextNoting(CTextReader& file, TextBillNotes& notes);
   // Reads the whole archive into the bill; false (with the cause) when it is
   // damaged, and then no line of it stays.
   bool LoadArchive(CReadFile& file, ArchiveCause* pCause);

@@ -2,6 +2,7 @@
 #include "bill/line_csv.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/cp1252.h"
@@ -55,6 +56,9 @@ std::vector<CsvBillLine> LinesFromRecords(const std::vector<CsvRecord>& records,
     line.m_nKind = kind;
     if (!ParseNumber(f[3], line.m_fCost))
       throw CCsvError(where + "cost \"" + f[3] + "\" is not a number");
+    // from_chars reads nan and inf, which no charge is.
+    if (!std::isfinite(line.m_fCost))
+      throw CCsvError(where + "cost \"" + f[3] + "\" is not a finite number");
     if (!Utf8ToCp1252(f[4], line.m_strText))
       throw CCsvError(where + "text is not valid UTF-8");
     lines.push_back(std::move(item));

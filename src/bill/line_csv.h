@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Bill lines written as a table, one line a record under the header
 // "time,span,kind,cost,text": time as local "YYYY-MM-DD HH:MM:SS" or integer
-// seconds, span in whole seconds, kind 0 to 65535, cost in pounds, text in
-// UTF-8 (kept in Windows-1252, '?' for what the code page cannot hold).
+// seconds, span in whole seconds, kind 0 to 65535, cost in pounds (a finite
+// number), text in UTF-8 (kept in Windows-1252, '?' for what the code page
+// cannot hold).
 #pragma once
 
 #include <cstddef>

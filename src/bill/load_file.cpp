@@ -39,7 +39,8 @@ uint64_t FindLineStart(CReadFile& file, uint64_t from) {
 
 } // namespace
 
-int CBill::LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiveCause) {
+int CBill::LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiveCause,
+                    TextBillNotes* pTextNotes) {
   // The month comes from the name: "Jul13.mbf" is July 2013.
   const std::string_view name =
       strPath.size() > 9 ? std::string_view(strPath).substr(strPath.size() - 9) : strPath;
@@ -64,7 +65,7 @@ int CBill::LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiv
       return 0;
     try {
       const uint64_t size = file.GetSize();
-      if (size >= kPartedTextBytes && std::thread::hardware_concurrency() >= 2) {
+      if (!pTextNotes && size >= kPartedTextBytes && std::thread::hardware_concurrency() >= 2) {
         // Two parts, the second read on another core; the second starts
         // after a line end, where a piece of the whole text would start too.
         // It reads on to the end of the file, however long that is by now.
@@ -77,7 +78,7 @@ int CBill::LoadFile(const std::string& strPath, int nWhat, ArchiveCause* pArchiv
         ParseBillTextParts(parts);
       } else {
         CTextReader reader(file);
-        ParseBillText(reader);
+        ParseBillText(reader, pTextNotes);
       }
     } catch (const std::bad_alloc&) {
       return 0;

@@ -50,9 +50,7 @@ std::string Padded(std::string text, size_t width) {
 
 void PrintTable(const std::string& path, const MonthCheck& month) {
   const BillCheck& check = month.check;
-  size_t nFindings = 0;
-  for (const CheckFinding& f : check.findings)
-    nFindings += f.bNote ? 0 : 1;
+  const size_t nFindings = check.findings.CountFaults();
   std::cout << path << ": " << Cp1252ToUtf8(month.pBill->GetMonthYearText()) << ", "
             << (check.bComputedMode ? "computed" : "file") << " mode, invoice total "
             << check.strInvoiceTotal << ": "
@@ -71,6 +69,59 @@ void PrintTable(const std::string& path, const MonthCheck& month) {
   }
 }
 
+// Text indented by depth levels of two spaces after each of its line ends.
+std::string Indented(const std::string& text, int nDepth) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    out += c;
+    if (c == '\n')
+      out.append(static_cast<size_t>(2 * nDepth), ' ');
+  }
+  return out;
+}
+
+// One month's check as an element of the array that check --json prints,
+// the findings written one at a time as they are made: a bill may have a
+// finding on nearly every one of its lines. Byte for byte what Json's
+// dump(2) gives for the whole array.
+void WriteMonthJson(std::ostream& out, const std::string& path, const MonthCheck& month) {
+  const BillCheck& check = month.check;
+  Json head;
+  head["path"] = FileNameToUtf8(path);
+  head["month"] = Cp1252ToUtf8(month.pBill->GetMonthYearText());
+  head["mode"] = check.bComputedMode ? "computed" : "file";
+  head["amountsStated"] = check.bAmountsStated;
+  head["invoiceTotal"] = check.strInvoiceTotal;
+  head["addsUp"] = check.AddsUp();
+  std::string text = Indented(head.dump(2), 1);
+  text.resize(text.size() - 4); // "\n  }"
+  out << "  " << text << ",\n    \"findings\": [";
+  // Each finding as Json's dump(2) prints it three levels down, its texts
+  // escaped by Json: the layout is written here rather than built as a Json
+  // object a million times.
+  const auto str = [](const std::string& cp1252) { return Json(Cp1252ToUtf8(cp1252)).dump(); };
+  std::string finding;
+  bool bFirst = true;
+  for (const CheckFinding& f : check.findings) {
+    finding = bFirst ? "\n      {\n" : ",\n      {\n";
+    finding += "        \"kind\": \"";
+    finding += CheckKindName(f.nKind);
+    finding += "\",\n        \"note\": ";
+    finding += f.bNote ? "true" : "false";
+    finding += ",\n        \"where\": " + str(f.strWhere);
+    finding += ",\n        \"line\": " + (f.nLine >= 0 ? std::to_string(f.nLine) : "null");
+    finding += ",\n        \"figures\": [\n          {\n            \"name\": " + str(f.first.strName);
+    finding += ",\n            \"value\": " + str(f.first.strValue);
+    finding += "\n          },\n          {\n            \"name\": " + str(f.second.strName);
+    finding += ",\n            \"value\": " + str(f.second.strValue);
+    finding += "\n          }\n        ],\n        \"message\": " + str(f.strMessage) + "\n      }";
+    out << finding;
+    bFirst = false;
+  }
+  out << (bFirst ? "]\n  }" : "\n    ]\n  }");
+}
+
 } // namespace
 
 int RunCheck(const std::vector<std::string>& billPaths, const std::string& settingsPath, bool bJson) {
@@ -80,8 +131,9 @@ int RunCheck(const std::vector<std::string>& billPaths, const std::string& setti
   const CBillSettings& settings = *pSettings;
 
   int nExit = checkAddsUp;
-  Json all = Json::array();
   bool bFirst = true;
+  if (bJson)
+    std::cout << "[";
   for (const std::string& path : billPaths) {
     const MonthCheck month = CheckMonth(path, settings);
     std::string error;
@@ -92,8 +144,11 @@ int RunCheck(const std::vector<std::string>& billPaths, const std::string& setti
     if (!error.empty()) {
       std::cerr << "wynprint-cli: " << error << "\n";
       nExit = checkTrouble;
-      if (bJson)
-        all.push_back({{"path", Cp1252ToUtf8(path)}, {"error", Cp1252ToUtf8(error)}});
+      if (bJson) {
+        const Json failed = {{"path", FileNameToUtf8(path)}, {"error", FileNameToUtf8(error)}};
+        std::cout << (bFirst ? "\n  " : ",\n  ") << Indented(failed.dump(2), 1);
+        bFirst = false;
+      }
       continue;
     }
     for (const std::string& warning : OpenWarnings(path, month.result))
@@ -105,7 +160,8 @@ int RunCheck(const std::vector<std::string>& billPaths, const std::string& setti
     if (!month.check.AddsUp() && nExit == checkAddsUp)
       nExit = checkDoesNotAddUp;
     if (bJson) {
-      all.push_back(MonthCheckJson(path, month));
+      std::cout << (bFirst ? "\n" : ",\n");
+      WriteMonthJson(std::cout, path, month);
     } else {
       if (!bFirst)
         std::cout << "\n";
@@ -114,7 +170,7 @@ int RunCheck(const std::vector<std::string>& billPaths, const std::string& setti
     bFirst = false;
   }
   if (bJson)
-    std::cout << all.dump(2) << "\n";
+    std::cout << (bFirst ? "]\n" : "\n]\n");
   // A write that fails is said when the program ends.
   return nExit;
 }

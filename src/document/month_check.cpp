@@ -9,53 +9,28 @@
 
 namespace wyn {
 
-namespace {
-
-// The file's bytes as they are, or nothing when it cannot be opened or read.
-std::optional<std::string> ReadBytes(const std::string& path) {
-  CReadFile file;
-  if (!file.Open(path))
-    return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  try {
-    while (const size_t n = file.Read(buffer, sizeof buffer))
-      bytes.append(buffer, n);
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-} // namespace
-
 MonthCheck CheckMonth(const std::string& path, const CBillSettings& settings) {
   MonthCheck month;
-  month.pBill = OpenBillPair(path, settings, month.result);
+  month.pTextNotes = std::make_unique<TextBillNotes>();
+  month.pBill = OpenBillPair(path, settings, month.result, month.pTextNotes.get());
   if (!month.pBill)
     return month;
-
-  std::string text;
-  if (month.result.bTextPresent) {
-    auto bytes = ReadBytes(month.result.strTextPath);
-    if (!bytes || month.result.textLoaded != true) {
-      month.bTextUnreadable = true;
-      return month;
-    }
-    text = std::move(*bytes);
+  if (month.result.bTextPresent && month.result.textLoaded != true) {
+    month.bTextUnreadable = true;
+    return month;
   }
 
   BillCheckInput input;
-  input.textBill = text;
-  std::vector<std::unique_ptr<CBillLine>> archived;
+  if (month.result.bTextPresent)
+    input.pTextNotes = month.pTextNotes.get();
   if (month.pBill->m_bHasInternetLines && month.result.bArchivePresent) {
     try {
       CReadFile file;
       if (!file.Open(month.result.strArchivePath))
         throw std::system_error(std::make_error_code(std::errc::io_error));
       CArchive ar(file);
-      archived = ReadBillLines(ar);
-      input.pArchiveLines = &archived;
+      month.archiveLines = ReadBillLines(ar);
+      input.pArchiveLines = &month.archiveLines;
     } catch (const CArchiveException& e) {
       month.archiveCompareCause = e.m_cause;
     } catch (const std::system_error&) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The bill check of one month: opens the month as the program does, reads
-// what the check compares beyond the bill (the text bill's own bytes, and the
-// archive when the text bill's internet lines kept it out) and checks it.
+// The bill check of one month: opens the month as the program does, with the
+// text parser's notes of what it met, reads the archive when the text bill's
+// internet lines kept it out, and checks the bill against both.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,10 @@ namespace wyn {
 struct MonthCheck {
   OpenResult result;
   std::unique_ptr<CBill> pBill; // null when the month cannot be opened
+  // What the check refers to beside the bill: the text parser's notes, and
+  // the archive's lines when they were compared.
+  std::unique_ptr<TextBillNotes> pTextNotes;
+  std::vector<std::unique_ptr<CBillLine>> archiveLines;
   // The text bill was present but could not be read whole: the bill is not
   // what the file says, so it is not checked.
   bool bTextUnreadable = false;

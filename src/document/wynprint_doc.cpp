@@ -23,7 +23,7 @@ bool TextGaveAnything(const CBill& bill) {
 } // namespace
 
 std::unique_ptr<CBill> OpenBillPair(const std::string& path, const CBillSettings& settings,
-                                    OpenResult& result) {
+                                    OpenResult& result, TextBillNotes* pTextNotes) {
   result = OpenResult{};
   const std::string base = path.size() < 4 ? std::string() : path.substr(0, path.size() - 4);
   result.strTextPath = base + ".mbf";
@@ -37,7 +37,7 @@ std::unique_ptr<CBill> OpenBillPair(const std::string& path, const CBillSettings
   bill->m_pSettings = &settings;
   try {
     if (result.bTextPresent) {
-      result.textLoaded = bill->LoadFile(result.strTextPath, loadText) != 0;
+      result.textLoaded = bill->LoadFile(result.strTextPath, loadText, nullptr, pTextNotes) != 0;
       result.bTextRecognised = TextGaveAnything(*bill);
     }
     if (result.bArchivePresent)

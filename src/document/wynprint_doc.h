@@ -32,9 +32,10 @@ struct OpenResult {
 // Opens base + ".mbf" and base + ".iuf" (base = path less its last four
 // characters) into a new bill sharing settings: text first, then the archive.
 // Returns the bill, or null when neither file is present or the file name
-// gives no month.
+// gives no month. pTextNotes, when given, takes the text parser's notes
+// (CBill::ParseBillText).
 std::unique_ptr<CBill> OpenBillPair(const std::string& path, const CBillSettings& settings,
-                                    OpenResult& result);
+                                    OpenResult& result, TextBillNotes* pTextNotes = nullptr);
 
 class CWynPrintDoc {
 public:
