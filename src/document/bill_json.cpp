@@ -369,31 +369,6 @@ std::string BillJsonText(const std::string& path, const OpenResult& result, cons
   return text;
 }
 
-json MonthCheckJson(const std::string& path, const MonthCheck& month) {
-  const BillCheck& check = month.check;
-  json j;
-  j["path"] = FileNameToUtf8(path);
-  j["month"] = Text(month.pBill->GetMonthYearText());
-  j["mode"] = check.bComputedMode ? "computed" : "file";
-  j["amountsStated"] = check.bAmountsStated;
-  j["invoiceTotal"] = check.strInvoiceTotal;
-  j["addsUp"] = check.AddsUp();
-  json findings = json::array();
-  for (const CheckFinding& f : check.findings) {
-    findings.push_back({{"kind", CheckKindName(f.nKind)},
-                        {"note", f.bNote},
-                        {"where", Text(f.strWhere)},
-                        {"line", f.nLine >= 0 ? json(f.nLine) : json(nullptr)},
-                        {"figures", json::array({{{"name", Text(f.first.strName)},
-                                                  {"value", Text(f.first.strValue)}},
-                                                 {{"name", Text(f.second.strName)},
-                                                  {"value", Text(f.second.strValue)}}})},
-                        {"message", Text(f.strMessage)}});
-  }
-  j["findings"] = std::move(findings);
-  return j;
-}
-
 json SettingsJson(const CBillSettings& s) {
   json j;
   j["path"] = FileNameToUtf8(s.m_strPath);

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/month_check.h"
 #include "document/wynprint_doc.h"
 
 namespace wyn {
@@ -30,9 +29,5 @@ Json BillJson(const std::string& path, const OpenResult& result, const CBill& bi
 std::string BillJsonText(const std::string& path, const OpenResult& result, const CBill& bill);
 
 Json SettingsJson(const CBillSettings& settings);
-
-// The check of one month that could be checked (month.IsChecked()): its
-// mode, the invoice's total and the findings, texts in UTF-8.
-Json MonthCheckJson(const std::string& path, const MonthCheck& month);
 
 } // namespace wyn
