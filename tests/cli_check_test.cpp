@@ -145,7 +145,7 @@ TEST_F(CliCheckTest, MakeArchiveRefusesCostsThatAreNoNumber) {
 
 // The peak resident set of the tool run with args, its output thrown away;
 // 0 when it could not be run or failed.
-long PeakKilobytes(const std::vector<std::string>& args) {
+[[maybe_unused]] long PeakKilobytes(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));

@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/deferred_icon_style.h"
 #include "app/wynprint_app.h"
+#include "platform/file.h"
 
 int main(int argc, char** argv) {
   try {
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     // The tail is one path, taken before the toolkit could read words such
     // as -platform or -style out of it.
     const std::string tail = wyn::JoinCommandLine(argc, argv);
+    // A PDF printed to a file never replaces the bill or the settings it
+    // was printed from, whatever name the dialog was given.
+    wyn::ProtectInputFiles();
     std::error_code ec;
     const std::string currentDir = std::filesystem::current_path(ec).string();
 

@@ -50,9 +50,11 @@ cp "$SOURCE_DIR/examples/Jul13.mbf" "$bills/"
 write_settings "$bills"
 
 # The built program paints its summary on Wayland itself: the platform is
-# named, so there is no falling back to X.
+# named, so there is no falling back to X. In the asan build the leak
+# check's stacks are unwound in full, so that what the Wayland and EGL
+# libraries keep is known as theirs.
 rc=0
-QT_QPA_PLATFORM=wayland WYN_TRACE_STARTUP=1 timeout 30 "$WYNPRINT" "$bills/Jul13.mbf" \
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0 QT_QPA_PLATFORM=wayland WYN_TRACE_STARTUP=1 timeout 30 "$WYNPRINT" "$bills/Jul13.mbf" \
   >"$E2E_TMP/trace.out" 2>"$E2E_TMP/trace.err" || rc=$?
 check "wynprint exits with 0 on Wayland" test "$rc" -eq 0
 check "wynprint paints its window on Wayland" \
