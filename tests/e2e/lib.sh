@@ -48,6 +48,23 @@ e2e_finish() {
   [ "$E2E_FAILURES" -eq 0 ]
 }
 
+# e2e_private_session PREFIX: a temporary folder /tmp/PREFIX-XXXXXX (removed
+# at exit) holding a home and a runtime folder of the test's own, the time
+# zone and locale of the tests, and no printer or print server.
+e2e_private_session() {
+  E2E_TMP=$(mktemp -d "/tmp/$1-XXXXXX")
+  chmod 755 "$E2E_TMP"
+  trap e2e_cleanup EXIT
+
+  export HOME="$E2E_TMP/home"
+  export XDG_RUNTIME_DIR="$E2E_TMP/run"
+  mkdir -p "$HOME/.config/ZAN" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset XDG_CONFIG_HOME XDG_DATA_HOME PRINTER LPDEST
+  export TZ=Europe/London LC_ALL=C.UTF-8
+  export CUPS_SERVER="$E2E_TMP/no-cups.sock"
+}
+
 # e2e_setup OUTDIR: the temporary folder, the home, Xvfb and the environment
 # every program of the test runs in.
 e2e_setup() {
@@ -56,17 +73,8 @@ e2e_setup() {
   for tool in Xvfb xdotool xwininfo import pdfinfo pdftotext; do
     command -v "$tool" >/dev/null || e2e_skip "$tool is not installed (scripts/install-deps.sh)"
   done
-  E2E_TMP=$(mktemp -d /tmp/wyn-e2e-XXXXXX)
-  chmod 755 "$E2E_TMP"
-  trap e2e_cleanup EXIT
-
-  export HOME="$E2E_TMP/home"
-  export XDG_RUNTIME_DIR="$E2E_TMP/run"
-  mkdir -p "$HOME/.config/ZAN" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  unset XDG_CONFIG_HOME XDG_DATA_HOME PRINTER LPDEST QT_QPA_PLATFORM WAYLAND_DISPLAY
-  export TZ=Europe/London LC_ALL=C.UTF-8
-  export CUPS_SERVER="$E2E_TMP/no-cups.sock"
+  e2e_private_session wyn-e2e
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
   # A display number that is free: the server picks it and tells us.
   exec 5>"$E2E_TMP/display"

@@ -19,16 +19,8 @@ plugins=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt
 ls "$plugins"/platforms/libqwayland-*.so >/dev/null 2>&1 ||
   e2e_skip "the toolkit's Wayland plugin is not installed (qt6-wayland)"
 
-E2E_TMP=$(mktemp -d /tmp/wyn-wayland-XXXXXX)
-chmod 755 "$E2E_TMP"
-trap e2e_cleanup EXIT
-export HOME="$E2E_TMP/home"
-export XDG_RUNTIME_DIR="$E2E_TMP/run"
-mkdir -p "$HOME/.config/ZAN" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME PRINTER LPDEST QT_QPA_PLATFORMTHEME
-export TZ=Europe/London LC_ALL=C.UTF-8
-export CUPS_SERVER="$E2E_TMP/no-cups.sock"
+e2e_private_session wyn-wayland
+unset DISPLAY QT_QPA_PLATFORMTHEME
 
 # Headless, drawn by pixman so that its screen can be read back; --debug
 # lets weston-screenshooter take it.
