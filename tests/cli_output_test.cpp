@@ -110,7 +110,7 @@ TEST_F(CliOutput, OddOutputNamesFailWithTheirReasonAndNeverAbort) {
       {"export to a folder", "export " + bill + " -o " + Q("folder.csv"),
        m_dir.Path("folder.csv") + ": Is a directory"},
       {"export to a pipe nobody reads", "export " + bill + " -o " + Q("fifo.csv"),
-       m_dir.Path("fifo.csv") + ": No such device or address"},
+       m_dir.Path("fifo.csv") + ": is a named pipe that no program reads"},
       {"export to a full device", "export " + bill + " -o /dev/full",
        "/dev/full: No space left on device"},
       {"make-archive to a full device", "make-archive --force " WYN_TEST_DATA "/archive_lines.csv /dev/full",

@@ -179,7 +179,7 @@ TEST_F(AtomicFile, OddTargetsAreWrittenOrSayWhy) {
       {"256-byte name", m_dir.Path(name256), make_error_code(std::errc::filename_too_long), ""},
       {"loop of links", m_dir.Path("loop"), make_error_code(std::errc::too_many_symbolic_link_levels), ""},
       {"dangling link", m_dir.Path("dangling"), {}, m_dir.Path("made-by-link")},
-      {"pipe without a reader", m_dir.Path("fifo"), make_error_code(std::errc::no_such_device_or_address), ""},
+      {"pipe without a reader", m_dir.Path("fifo"), make_error_code(OutputFileError::pipeUnread), ""},
       {"pipe of this process", pipeWriter, {}, ""},
       {"full device", "/dev/full", make_error_code(std::errc::no_space_on_device), ""},
       {"null device", "/dev/null", {}, ""},

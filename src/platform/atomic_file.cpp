@@ -195,6 +195,8 @@ const std::error_category& OutputFileCategory() {
         return "is a file this command reads, which an output never replaces";
       case OutputFileError::notAFile:
         return "is neither a file nor a device";
+      case OutputFileError::pipeUnread:
+        return "is a named pipe that no program reads";
       }
       return "cannot be written";
     }
@@ -252,6 +254,8 @@ void CAtomicFile::Open() {
     // Not to be replaced, only written: /dev/null, a terminal, a pipe with
     // a reader (a pipe without one is refused rather than waited on).
     m_fd = ::open(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0 && errno == ENXIO && S_ISFIFO(target.st.st_mode))
+      throw std::system_error(OutputFileError::pipeUnread, what);
     if (m_fd < 0)
       ThrowErrno(errno, what);
     const int flags = ::fcntl(m_fd, F_GETFL);

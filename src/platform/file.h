@@ -126,7 +126,8 @@ public:
 // follows "PATH: " the way the system's reasons do.
 enum class OutputFileError {
   isAnInput = 1, // the output is a file this process reads
-  notAFile,      // the output is a folder, a socket or the like
+  notAFile,      // the output is a socket or the like
+  pipeUnread,    // the output is a named pipe that no process reads
 };
 const std::error_category& OutputFileCategory();
 std::error_code make_error_code(OutputFileError e);
