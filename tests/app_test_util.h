@@ -12,22 +12,47 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include "test_util.h"
 
 namespace wyn::test {
 
-// The test program's QApplication, created on first use with no screen.
-inline QApplication& QtApp() {
+// The test program's QApplication, created on first use on szPlatform (by
+// default with no screen); later calls return it as it is.
+inline QApplication& QtApp(const char* szPlatform = "offscreen") {
   static int argc = 1;
   static char arg0[] = "wynprint-test";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QApplication* app = [szPlatform] {
+    setenv("QT_QPA_PLATFORM", szPlatform, 1);
     return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+// What a message box said.
+struct ShownMessage {
+  std::string title;
+  std::string text;
+  std::string informative;
+};
+
+// Accepts the message box the code under test shows, once events have run
+// for 50 ms, keeping what it said in shown.
+inline void AcceptNextMessageBox(ShownMessage& shown) {
+  QTimer::singleShot(50, [&shown] {
+    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(pBox, nullptr);
+    shown.title = pBox->windowTitle().toStdString();
+    shown.text = pBox->text().toStdString();
+    shown.informative = pBox->informativeText().toStdString();
+    pBox->accept();
+  });
 }
 
 // Lets pending events run for at least ms milliseconds.

@@ -20,6 +20,7 @@
 #include "app/main_frame.h"
 #include "app/view_widget.h"
 #include "app/wynprint_app.h"
+#include "app_test_util.h"
 #include "test_util.h"
 #include "view/report_kinds.h"
 
@@ -29,16 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The program's QApplication on the compositor (never offscreen).
-QApplication& WaylandApp() {
-  static int argc = 1;
-  static char arg0[] = "wynprint-wayland-test";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "wayland", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& WaylandApp() { return test::QtApp("wayland"); }
 
 // Lets events run until done() or seconds have passed; done()'s last answer.
 template <class Done> bool WaitFor(Done done, int seconds = 10) {

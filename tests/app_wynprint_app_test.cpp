@@ -62,18 +62,11 @@ TEST_F(WynPrintAppTest, BadSettingsShowTheFrameworkMessage) {
   auto app = MakeApp(m_dir.Path("bad.ini"));
   EXPECT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()),
             CWynPrintApp::StartStep::showSettingsFailure);
-  std::string title;
-  std::string text;
-  QTimer::singleShot(50, [&] {
-    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(pBox, nullptr);
-    title = pBox->windowTitle().toStdString();
-    text = pBox->text().toStdString();
-    pBox->accept();
-  });
+  test::ShownMessage box;
+  test::AcceptNextMessageBox(box);
   EXPECT_FALSE(app->InitInstance());
-  EXPECT_EQ(title, "WYN Print");
-  EXPECT_EQ(text, "Failed to create empty document.");
+  EXPECT_EQ(box.title, "WYN Print");
+  EXPECT_EQ(box.text, "Failed to create empty document.");
   EXPECT_EQ(app->GetMainFrame(), nullptr);
   EXPECT_EQ(app->ExitInstance(), 0);
 }
@@ -538,19 +531,12 @@ TEST_F(PrintJobTest, RefusedJobShowsTheFrameworkMessage) {
   CPrintProgressDialog progress(m_app->GetMainFrame());
   FakePrinter printer(progress);
   printer.m_bAccept = false;
-  std::string title;
-  std::string text;
-  QTimer::singleShot(50, [&] {
-    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(pBox, nullptr);
-    title = pBox->windowTitle().toStdString();
-    text = pBox->text().toStdString();
-    pBox->accept();
-  });
+  test::ShownMessage box;
+  test::AcceptNextMessageBox(box);
   const PrintJobResult result = m_app->RunPrint(reportInvoice, printer, progress);
   EXPECT_EQ(result.outcome, PrintOutcome::refused);
-  EXPECT_EQ(title, "WYN Print");
-  EXPECT_EQ(text, "Could not start print job.");
+  EXPECT_EQ(box.title, "WYN Print");
+  EXPECT_EQ(box.text, "Could not start print job.");
   EXPECT_FALSE(progress.isVisible());
 }
 
@@ -562,19 +548,12 @@ TEST_F(WynPrintAppTest, BadSettingsMessageNamesTheFileTheKeyAndTheValue) {
   ASSERT_EQ(app->PrepareInstance("Jul13.mbf", m_dir.Get().string()),
             CWynPrintApp::StartStep::showSettingsFailure);
   const std::string detail = m_dir.Path("bad.ini") + ": [Auto] Last = 01/13/1990 06:00 is not a date (dd/mm/yyyy, 1970 or later)";
-  std::string text;
-  std::string informative;
-  QTimer::singleShot(50, [&] {
-    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(pBox, nullptr);
-    text = pBox->text().toStdString();
-    informative = pBox->informativeText().toStdString();
-    pBox->accept();
-  });
+  test::ShownMessage box;
+  test::AcceptNextMessageBox(box);
   test::StderrCapture err;
   EXPECT_FALSE(app->InitInstance());
-  EXPECT_EQ(text, "Failed to create empty document.");
-  EXPECT_EQ(informative, detail);
+  EXPECT_EQ(box.text, "Failed to create empty document.");
+  EXPECT_EQ(box.informative, detail);
   EXPECT_NE(err.Text().find("wynprint: Failed to create empty document.\nwynprint: " + detail + "\n"),
             std::string::npos)
       << err.Text();
@@ -681,24 +660,17 @@ TEST_F(WynPrintAppTest, RefusedJobNamesThePrinterAndTheReason) {
   CPrintProgressDialog progress(app->GetMainFrame());
   const std::unique_ptr<CCupsPrinterTarget> pPrinter =
       CreatePrinterTarget(PrinterDestination{"office", ""}, &progress, "Invoice for July 2013");
-  std::string text;
-  std::string informative;
-  QTimer::singleShot(50, [&] {
-    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(pBox, nullptr);
-    text = pBox->text().toStdString();
-    informative = pBox->informativeText().toStdString();
-    pBox->accept();
-  });
+  test::ShownMessage box;
+  test::AcceptNextMessageBox(box);
   test::StderrCapture err;
   EXPECT_EQ(app->RunPrint(reportInvoice, *pPrinter, progress).outcome, PrintOutcome::refused);
   unsetenv("CUPS_SERVER");
-  EXPECT_EQ(text, "Could not start print job.");
+  EXPECT_EQ(box.text, "Could not start print job.");
   const std::string prefix = "the printer office refused the job: ";
-  ASSERT_EQ(informative.rfind(prefix, 0), 0u) << informative;
-  EXPECT_GT(informative.size(), prefix.size() + 3) << informative;
-  EXPECT_EQ(informative.substr(prefix.size()), pPrinter->GetLastError());
-  EXPECT_NE(err.Text().find("wynprint: Could not start print job.\nwynprint: " + informative + "\n"),
+  ASSERT_EQ(box.informative.rfind(prefix, 0), 0u) << box.informative;
+  EXPECT_GT(box.informative.size(), prefix.size() + 3) << box.informative;
+  EXPECT_EQ(box.informative.substr(prefix.size()), pPrinter->GetLastError());
+  EXPECT_NE(err.Text().find("wynprint: Could not start print job.\nwynprint: " + box.informative + "\n"),
             std::string::npos)
       << err.Text();
 }

@@ -16,6 +16,7 @@
 #include "../bench/big_bill.h"
 #include "platform/sanitizer.h"
 #include "test_util.h"
+#include "worked_example.h"
 
 namespace wyn {
 namespace {
@@ -25,26 +26,7 @@ using test::RunCommand;
 using test::ShellQuote;
 using test::TempDir;
 
-// The text bill's worked example with lines put in after its usage lines
-// (from line 10 on), before its amounts.
-std::string WorkedExample(const std::string& extra) {
-  return "Forums bill produced by the admin program Thu Aug 01 06:00:00 2013\n"
-         "Mr J Smith  | Account 1234\n"
-         "12 Acacia Avenue  | Page 1\n"
-         "ZAN Nickname: jsmith123\n"
-         "Mon 01 Jul 13 10:30    15 dialup   peak      0.75\n"
-         "Sat 06 Jul 13 20:05    30 dialup   cheap     0.50\n"
-         "Tue 02 Jul 13 09:00    12 forums   ZAN conferencing peak 0.60\n"
-         "Wed 03 Jul 13 21:10    45 modem    ZAN internet 1.20\n"
-         "Mon 01 Jul 13 00:00 Monthly subscription charge                        5.00 *\n" +
-         extra +
-         "  Usage Charge                            1.85\n"
-         "  Other vattable charges                  5.00\n"
-         "  non-vattable Charges                    0.00\n"
-         "  Surcharge                              13.15\n"
-         "  VAT                                     3.50\n"
-         "Thu 01 Aug 13 00:05     5 dialup   cheap     0.05\n";
-}
+using test::WorkedExample;
 
 class CliCheckTest : public testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "bill/bill.h"
 #include "bill/calendar.h"
 #include "bill/line_text.h"
+#include "bill/text_notes.h"
 #include "cli/cli_common.h"
 #include "document/wynprint_doc.h"
 #include "platform/file.h"
@@ -22,24 +23,11 @@ namespace wyn {
 
 namespace {
 
-// An optional minus, digits, and an optional point with digits.
-bool IsPlainNumber(std::string_view field) {
-  if (field.starts_with('-'))
-    field.remove_prefix(1);
-  const size_t point = field.find('.');
-  const std::string_view whole = field.substr(0, point);
-  const std::string_view fraction = point == field.npos ? std::string_view() : field.substr(point + 1);
-  const auto digits = [](std::string_view s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  return digits(whole) && (point == field.npos || digits(fraction));
-}
-
 // A spreadsheet runs a cell that begins with one of these as a formula
 // (=HYPERLINK(...)), unless it is a number.
 bool LooksLikeFormula(std::string_view field) {
   return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != field.npos &&
-         !IsPlainNumber(field);
+         !IsPlainDecimal(field);
 }
 
 // Unless bRaw, a formula gets an apostrophe in front, which makes it text and
