@@ -14,6 +14,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QGuiApplication>
@@ -438,6 +439,50 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   const auto detach = RunCommand("cd " + ShellQuote(dir.Get().string()) + " && pdfdetach -saveall out.pdf");
   ASSERT_EQ(detach.exitCode, 0) << detach.err;
   EXPECT_EQ(test::ReadFile(dir.Path("Jul13.json")), info.strAttachment);
+}
+
+// The files are compressed and summed apart from the document: each stream
+// must still state the size and MD5 sum of the file itself, which a reader
+// checks the file against, and come out of the PDF as it went in.
+TEST(CairoFileTarget, EmbeddedFilesStateTheSizeAndSumOfTheirBytes) {
+  if (RunCommand("command -v pdfdetach md5sum").exitCode != 0)
+    GTEST_SKIP() << "poppler-utils is not installed";
+  test::TempDir dir;
+  const std::string path = dir.Path("out.pdf");
+  CCairoFileTarget target(path, PageFormat::pdf, kPaperA4);
+  PdfDocumentInfo info;
+  info.strAttachmentName = "Jul13.json";
+  info.strAttachmentType = "application/json";
+  // Made on the files' own thread, from a source as a bill's JSON is.
+  std::string big;
+  for (int n = 0; n < 20000; ++n)
+    big += "{\"line\": " + std::to_string(n * 7919 % 10007) + "},\n";
+  info.attachmentSource = [big] { return big; };
+  info.moreAttachments.push_back({"empty.txt", "", ""});
+  info.moreAttachments.push_back({"note.txt", std::string("\x00\xFF binary\r\n", 11), "text/plain"});
+  target.SetDocumentInfo(info);
+  ASSERT_TRUE(target.StartJob("job"));
+  ASSERT_TRUE(target.StartPage(1));
+  target.GetDC()->TextOut(100, 100, "page");
+  ASSERT_TRUE(target.EndPage());
+  ASSERT_TRUE(target.EndJob()) << target.GetError();
+
+  const auto detach = RunCommand("cd " + ShellQuote(dir.Get().string()) + " && pdfdetach -saveall out.pdf");
+  ASSERT_EQ(detach.exitCode, 0) << detach.err;
+  EXPECT_EQ(RunCommand("pdfdetach -list " + ShellQuote(path)).out,
+            "3 embedded files\n1: Jul13.json\n2: empty.txt\n3: note.txt\n");
+  const std::string pdf = test::ReadFile(path);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"Jul13.json", big}, {"empty.txt", ""}, {"note.txt", info.moreAttachments[1].strBytes}};
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(test::ReadFile(dir.Path(name)), bytes);
+    const std::string sum = RunCommand("md5sum < " + ShellQuote(dir.Path(name))).out.substr(0, 32);
+    EXPECT_NE(pdf.find("/Params << /CheckSum <" + sum + "> /Size " + std::to_string(bytes.size()) + " >>"),
+              std::string::npos);
+  }
+  EXPECT_NE(pdf.find("/Subtype /application#2fjson"), std::string::npos);
+  EXPECT_NE(pdf.find("/Subtype /text#2fplain"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,7 @@
 
 #include "draw/cairo/cairo_dc.h"
 #include "draw/cairo/cairo_pdf_job.h"
+#include "platform/thread.h"
 
 namespace wyn {
 
@@ -158,6 +160,12 @@ struct CCairoFileTarget::Impl {
   // A PDF's pages and the file they go to.
   CCairoPdfJob pdf;
   std::unique_ptr<CAtomicFile> pdfFile;
+  // The files the PDF carries, made ready (compressed, summed) on a thread
+  // of their own while the pages are drawn: done after the last page, it
+  // added its whole time to the job's. Without a thread to be had, they are
+  // made at the end.
+  std::function<std::vector<PdfEmbeddedFile>()> prepareEmbedded;
+  CThreadJob<std::vector<PdfEmbeddedFile>> embedded;
 
   void DestroyDrawing() {
     dc.Detach();
@@ -193,8 +201,23 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
     m_strError = m_strPath + ": " + e.code().message();
     return false;
   }
-  if (m_format == PageFormat::pdf)
+  if (m_format == PageFormat::pdf) {
     d.pdf.Start(Sheet(), DocumentTitle());
+    if (!m_info.strAttachmentName.empty() || !m_info.moreAttachments.empty()) {
+      d.prepareEmbedded = [info = m_info] {
+        std::vector<PdfEmbeddedFile> files;
+        if (!info.strAttachmentName.empty())
+          files.push_back(PrepareEmbeddedFile(info.strAttachmentName, info.AttachmentBytes(), info.strAttachmentType));
+        for (const PdfDocumentInfo::Attachment& file : info.moreAttachments)
+          files.push_back(PrepareEmbeddedFile(file.strName, file.strBytes, file.strType));
+        return files;
+      };
+      try {
+        d.embedded = StartNewThreadJob(d.prepareEmbedded);
+      } catch (const std::system_error&) {
+      }
+    }
+  }
   return true;
 }
 
@@ -291,10 +314,10 @@ bool CCairoFileTarget::FinishPdf() {
     return false;
   }
   try {
-    if (!m_info.strAttachmentName.empty())
-      AttachFileToPdf(pdf, m_info.strAttachmentName, m_info.AttachmentBytes(), m_info.strAttachmentType);
-    for (const PdfDocumentInfo::Attachment& file : m_info.moreAttachments)
-      AttachFileToPdf(pdf, file.strName, file.strBytes, file.strType);
+    if (d.embedded.Valid())
+      AttachFilesToPdf(pdf, d.embedded.Get());
+    else if (d.prepareEmbedded)
+      AttachFilesToPdf(pdf, d.prepareEmbedded());
     d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {
@@ -323,6 +346,8 @@ void CCairoFileTarget::DropJob() {
   d.DestroyDrawing();
   d.pdf.Drop();
   d.pdfFile.reset();
+  d.embedded = {}; // waits for the files to be made, then drops them
+  d.prepareEmbedded = nullptr;
   m_pageFiles.Clear();
 }
 

@@ -4,7 +4,9 @@
 // no application object.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,24 @@ private:
   std::unique_ptr<Impl> m_pImpl;
 };
 
-// Embeds a file into the PDF document pdf (rewriting it) with qpdf: name is
-// what the file is called in the document, type its MIME type (may be
-// empty); the file is stored compressed. Throws std::runtime_error when the
-// document cannot be read or written.
-void AttachFileToPdf(std::string& pdf, const std::string& name, const std::string& bytes,
-                     const std::string& type);
+// A file for a PDF to carry, made ready apart from any document: its bytes
+// compressed, with the size and MD5 sum a reader checks them against.
+struct PdfEmbeddedFile {
+  std::string strName;     // what the file is called in the document
+  std::string strType;     // its MIME type, may be empty
+  std::string strDeflated; // the bytes, zlib-compressed
+  size_t nSize = 0;        // of the bytes themselves
+  std::string strMd5;      // their MD5 sum, 16 bytes
+};
+
+// bytes made ready to be embedded; safe on any thread. Throws
+// std::runtime_error when they cannot be compressed.
+PdfEmbeddedFile PrepareEmbeddedFile(std::string name, const std::string& bytes, std::string type);
+
+// Embeds files into the PDF document pdf, in this order, rewriting it once
+// with qpdf. Throws std::runtime_error when the document cannot be read or
+// written.
+void AttachFilesToPdf(std::string& pdf, std::span<const PdfEmbeddedFile> files);
 
 // The PNG image of an RGB24 cairo surface's pixels, with its resolution: a
 // palette image when the pixels have at most 256 colours, else RGB.
