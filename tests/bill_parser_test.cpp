@@ -333,6 +333,39 @@ TEST(BillParser, ItemisedCharges) {
   }
 }
 
+// A dropped duplicate's room is taken by the next line the parse makes:
+// nothing of the dropped line may show in it (an item sets no span).
+TEST(BillParser, ALineMadeInTheRoomOfADroppedDuplicateStartsBlank) {
+  const std::string text =
+      "Wed 03 Jul 13 21:10 45 modem ZAN internet 1.20\n"
+      "Wed 03 Jul 13 21:10 50 a-connection-name-past-the-short-string ZAN internet 9.99\n"
+      "Thu 04 Jul 13 09:15 Refund                                            -1.50 !\n"
+      "Wed 03 Jul 13 21:10 55 modem ZAN internet 8.88\n"
+      "Fri 05 Jul 13 10:00 7 dialup peak 0.35\n";
+  for (const bool bNoting : {false, true}) {
+    SCOPED_TRACE(bNoting ? "with notes" : "without notes");
+    TempDir dir;
+    const std::string path = dir.Path("Jul13.mbf");
+    test::WriteFile(path, text);
+    CBill bill;
+    TextBillNotes notes;
+    ASSERT_EQ(bill.LoadFile(path, loadText, nullptr, bNoting ? &notes : nullptr), 1);
+    ASSERT_EQ(bill.GetLineCount(), 3);
+    const CBillLine& item = *bill.GetLine(1);
+    EXPECT_EQ(item.m_nKind, kindItem);
+    EXPECT_EQ(item.GetText(), "Refund");
+    EXPECT_EQ(item.m_span.GetTotalSeconds(), 0);
+    EXPECT_EQ(item.m_fCost, -1.50f);
+    EXPECT_EQ(item.m_time, At(2013, 7, 4, 9, 15));
+    const CBillLine& usage = *bill.GetLine(2);
+    EXPECT_EQ(usage.m_nKind, kindPeak);
+    EXPECT_EQ(usage.GetText(), "dialup");
+    EXPECT_EQ(usage.m_span.GetTotalSeconds(), 7 * 60);
+    EXPECT_EQ(usage.m_fCost, 0.35f);
+    EXPECT_EQ(bill.GetLine(0)->m_fCost, 1.20f);
+  }
+}
+
 TEST(BillParser, LongLinesAreReadIn131CharacterPieces) {
   // The second piece of a long line is a line of its own: here a summary
   // amount that the first piece's text cannot hide.

@@ -187,14 +187,18 @@ void CBill::PrependLine(std::unique_ptr<CBillLine> line) {
   m_pLines->push_front(std::move(line));
 }
 
-bool CBill::AddLineIfNewTime(std::unique_ptr<CBillLine> line) {
+bool CBill::HasLineStartingAt(CTime time) {
   if (!m_pTimeIndex) {
     m_pTimeIndex = std::make_unique<TimeIndex>(m_timeMonth);
     for (const auto& existing : *m_pLines)
       if (existing)
         m_pTimeIndex->Insert(existing->m_time.GetTime());
   }
-  if (m_pTimeIndex->Contains(line->m_time.GetTime()))
+  return m_pTimeIndex->Contains(time.GetTime());
+}
+
+bool CBill::AddLineIfNewTime(std::unique_ptr<CBillLine> line) {
+  if (HasLineStartingAt(line->m_time))
     return true;
   AppendLine(std::move(line));
   return false;

@@ -184,8 +184,12 @@ private:
   template <bool kNoting> class PieceParser;
   // Puts a line the text parser made where its kind says: an internet total
   // at the front, an internet line unless its start time is there already,
-  // any other at the end.
-  void AddParsedLine(std::unique_ptr<CBillLine> line);
+  // any other at the end. Gives back the line it drops, whose room the parse
+  // may use again; null otherwise.
+  std::unique_ptr<CBillLine> AddParsedLine(std::unique_ptr<CBillLine> line);
+  // Whether a line of the bill starts at time; makes the duplicate index of
+  // the lines so far on first use.
+  bool HasLineStartingAt(CTime time);
   void ParseBillTextNoting(CTextReader& file, TextBillNotes& notes);
   // Reads the whole archive into the bill; false (with the cause) when it is
   // damaged, and then no line of it stays.

@@ -86,7 +86,8 @@ struct PartResult {
     return nPos < entries.capacity() ? entries[nPos] : overflow[nPos - entries.capacity()];
   }
 
-  void AddLine(std::unique_ptr<CBillLine> line) {
+  // Gives back the line when the part drops it.
+  std::unique_ptr<CBillLine> AddLine(std::unique_ptr<CBillLine> line) {
     const int64_t time = line->m_time.GetTime();
     const int nKind = line->m_nKind;
     bool bRepeats = false;
@@ -101,9 +102,8 @@ struct PartResult {
       bRepeats = nKind == kindInternet && pTimes->Contains(time);
       pTimes->Insert(time);
     }
-    if (bRepeats)
-      line.reset();
-    Push(Entry::Line(std::move(line), time, nKind, bRepeats));
+    Push(Entry::Line(bRepeats ? nullptr : std::move(line), time, nKind, bRepeats));
+    return line;
   }
 
   void AddDeferred(std::string_view piece) {
@@ -131,7 +131,7 @@ struct PartResult {
 
 } // namespace
 
-void CBill::AddParsedLine(std::unique_ptr<CBillLine> line) {
+std::unique_ptr<CBillLine> CBill::AddParsedLine(std::unique_ptr<CBillLine> line) {
   switch (line->m_nKind) {
   case kindInternetTotal:
     m_bHasInternetTotal = true;
@@ -140,12 +140,15 @@ void CBill::AddParsedLine(std::unique_ptr<CBillLine> line) {
   case kindInternet:
     // Set also when the line turns out to be a duplicate.
     m_bHasInternetLines = true;
-    AddLineIfNewTime(std::move(line));
+    if (HasLineStartingAt(line->m_time))
+      return line;
+    AppendLine(std::move(line));
     break;
   default:
     AppendLine(std::move(line));
     break;
   }
+  return nullptr;
 }
 
 namespace {
@@ -213,7 +216,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
         case Outcome::none:
           break;
         case Outcome::line:
-          out.AddLine(std::move(line));
+          parser.Recycle(out.AddLine(std::move(line)));
           break;
         case Outcome::deferred:
           out.AddDeferred(piece);
@@ -255,7 +258,7 @@ void CBill::ParseBillTextParts(std::span<CTextReader* const> parts) {
   const auto take = [&](std::string_view piece) {
     switch (parser.Parse(piece, line)) {
     case Outcome::line:
-      AddParsedLine(std::move(line));
+      parser.Recycle(AddParsedLine(std::move(line)));
       return true;
     case Outcome::stop:
       return false;

@@ -181,7 +181,7 @@ void CBill::ParseBillTextNoting(CTextReader& file, TextBillNotes& notes) {
     parser.SetLine(notes.nLines);
     switch (parser.Parse(piece, line)) {
     case Outcome::line:
-      AddParsedLine(std::move(line));
+      parser.Recycle(AddParsedLine(std::move(line)));
       break;
     case Outcome::stop:
       notes.nStopLine = notes.nLines;

@@ -280,8 +280,24 @@ public:
   void SetNotes(TextBillNotes* pNotes) { m_pNotes = pNotes; }
   void SetLine(int nLine) { m_nLine = nLine; }
 
+  // A line given back after it was dropped (an internet line repeating a
+  // start time, which a long bill has by the hundred thousand): the next
+  // line made takes its room instead of new memory. Null is ignored.
+  void Recycle(std::unique_ptr<CBillLine> line) {
+    if (line)
+      m_pSpare = std::move(line);
+  }
+
 private:
   Outcome ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result);
+  // A new line, in the room of the line given back last when there is one.
+  std::unique_ptr<CBillLine> NewLine() {
+    if (m_pSpare) {
+      *m_pSpare = CBillLine();
+      return std::move(m_pSpare);
+    }
+    return std::unique_ptr<CBillLine>(new (m_pLineMemory) CBillLine());
+  }
   void NoteDropped(TextDropReason nReason);
   void NoteWord(TextNoteKind nKind, std::string_view word, float fRead);
   void NoteItem(const Tokens& tok, std::string_view line, float fCost);
@@ -299,6 +315,7 @@ private:
   bool m_bNoNicknameYet = true;
   int m_nAddressLines = 0;
   CLocalTimeConverter m_timeConverter;
+  std::unique_ptr<CBillLine> m_pSpare;
   // Null unless the caller asks what the parse met; then the piece being
   // read and its line.
   TextBillNotes* m_pNotes = nullptr;
@@ -357,7 +374,7 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, std::unique_pt
   // 5. Itemised charge: " *" or " !" in the last three characters.
   if (HasItemMark(Right(line, 3))) {
     const Tokens tok(line);
-    std::unique_ptr<CBillLine> item(new (m_pLineMemory) CBillLine());
+    std::unique_ptr<CBillLine> item = NewLine();
     item->m_nKind = kindItem;
     try {
       item->m_time = m_timeConverter.FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
@@ -468,7 +485,7 @@ Outcome CBill::PieceParser<kNoting>::ParseUsage(const Tokens& tok, std::unique_p
   }
   if constexpr (kNoting)
     NoteUsage(tok, nYear, nMonth, nDay, costText, fCost);
-  std::unique_ptr<CBillLine> usage(new (m_pLineMemory) CBillLine());
+  std::unique_ptr<CBillLine> usage = NewLine();
   usage->m_time = time;
   usage->m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
   usage->m_strText.assign(tok[8]);
