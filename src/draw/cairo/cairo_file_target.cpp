@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -163,8 +162,7 @@ struct CCairoFileTarget::Impl {
   // The files the PDF carries, made ready (compressed, summed) on a thread
   // of their own while the pages are drawn: done after the last page, it
   // added its whole time to the job's. Without a thread to be had, they are
-  // made at the end.
-  std::function<std::vector<PdfEmbeddedFile>()> prepareEmbedded;
+  // made as the job starts.
   CThreadJob<std::vector<PdfEmbeddedFile>> embedded;
 
   void DestroyDrawing() {
@@ -204,7 +202,7 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
   if (m_format == PageFormat::pdf) {
     d.pdf.Start(Sheet(), DocumentTitle());
     if (!m_info.strAttachmentName.empty() || !m_info.moreAttachments.empty()) {
-      d.prepareEmbedded = [info = m_info] {
+      const auto prepare = [info = m_info] {
         std::vector<PdfEmbeddedFile> files;
         if (!info.strAttachmentName.empty())
           files.push_back(PrepareEmbeddedFile(info.strAttachmentName, info.AttachmentBytes(), info.strAttachmentType));
@@ -213,8 +211,9 @@ bool CCairoFileTarget::StartJob(const std::string& strJobName) {
         return files;
       };
       try {
-        d.embedded = StartNewThreadJob(d.prepareEmbedded);
+        d.embedded = StartNewThreadJob(prepare);
       } catch (const std::system_error&) {
+        d.embedded = RunJobHere(prepare);
       }
     }
   }
@@ -316,8 +315,6 @@ bool CCairoFileTarget::FinishPdf() {
   try {
     if (d.embedded.Valid())
       AttachFilesToPdf(pdf, d.embedded.Get());
-    else if (d.prepareEmbedded)
-      AttachFilesToPdf(pdf, d.prepareEmbedded());
     d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {
@@ -347,7 +344,6 @@ void CCairoFileTarget::DropJob() {
   d.pdf.Drop();
   d.pdfFile.reset();
   d.embedded = {}; // waits for the files to be made, then drops them
-  d.prepareEmbedded = nullptr;
   m_pageFiles.Clear();
 }
 
