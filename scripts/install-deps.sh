@@ -15,8 +15,11 @@ packages=(
   libcups2-dev libfontconfig-dev shared-mime-info
   # the cairo back end for PDF and PNG files
   libcairo2-dev libfreetype-dev libpng-dev libqpdf-dev
-  # the Debian package (cpack -G DEB) and its check
-  dpkg-dev lintian
+  # the Debian package (cpack -G DEB) and its checks, the AppStream
+  # metadata's among them
+  dpkg-dev lintian appstream
+  # the shell's completion of wynprint-cli, which its test drives
+  bash-completion
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   tzdata python3 locales
