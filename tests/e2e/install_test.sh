@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installation as a packager does it: cmake --install into a fresh prefix
-# puts the two programs, the desktop entry, the bill type, the icons and the
-# manual pages in place, and cpack builds a Debian package holding them.
+# puts the two programs, the desktop entry, the bill type, the icons, the
+# AppStream metadata, the shell completion and the manual pages in place, and
+# cpack builds a Debian package holding them.
 #
 # install_test.sh BUILD_DIR OUTDIR
 source "$(dirname "$0")/lib.sh"
@@ -13,12 +14,14 @@ mkdir -p "$E2E_OUT"
 E2E_TMP=$(mktemp -d /tmp/wyn-install-XXXXXX)
 trap e2e_cleanup EXIT
 prefix="$E2E_TMP/usr"
+metainfo=org.example.wynprint.metainfo.xml
 
 cmake --install "$BUILD" --prefix "$prefix" >"$E2E_TMP/install.log"
 for file in bin/wynprint bin/wynprint-cli share/applications/wynprint.desktop \
   share/mime/packages/wynprint.xml share/icons/hicolor/48x48/apps/wynprint.png \
   share/icons/hicolor/256x256/apps/wynprint.png share/icons/hicolor/scalable/apps/wynprint.svg \
   share/man/man1/wynprint.1.gz share/man/man1/wynprint-cli.1.gz \
+  share/metainfo/$metainfo share/bash-completion/completions/wynprint-cli \
   share/doc/wynprint/copyright share/doc/wynprint/changelog.gz; do
   check "installed $file" test -s "$prefix/$file"
 done
@@ -51,6 +54,13 @@ if command -v update-mime-database >/dev/null; then
   check "bill type is named ZanBil Document" grep -q '<comment>ZanBil Document</comment>' \
     "$prefix/share/mime/application/x-zanbil.xml"
 fi
+# bash-completion finds the completion where it was installed, when it is
+# first asked to complete wynprint-cli.
+if [ -r /usr/share/bash-completion/bash_completion ]; then
+  check "bash-completion loads the installed completion" bash --norc --noprofile -c \
+    "source /usr/share/bash-completion/bash_completion && XDG_DATA_DIRS='$prefix/share' &&
+     __load_completion wynprint-cli && complete -p wynprint-cli | grep -q ' wynprint-cli\$'"
+fi
 if command -v man >/dev/null; then
   for page in wynprint wynprint-cli; do
     check "manual page $page reads cleanly" bash -c \
@@ -66,7 +76,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   if [ -n "$deb" ]; then
     listing=$(dpkg-deb -c "$deb")
     for file in usr/bin/wynprint usr/bin/wynprint-cli usr/share/applications/wynprint.desktop \
-      usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz; do
+      usr/share/mime/packages/wynprint.xml usr/share/man/man1/wynprint.1.gz \
+      usr/share/metainfo/$metainfo usr/share/bash-completion/completions/wynprint-cli; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done
     # Exactly what the programs link: Qt, cairo, qpdf and CUPS, and nothing
@@ -78,12 +89,46 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     # The window runs on Wayland itself when the toolkit's Wayland plugin is
     # there.
     check "package recommends qt6-wayland" grep -q 'qt6-wayland' <<<"$(dpkg-deb -f "$deb" Recommends)"
+    check "package recommends bash-completion" grep -q 'bash-completion' <<<"$(dpkg-deb -f "$deb" Recommends)"
     for library in libgnutls30 libjpeg62-turbo libpixman; do
       check "package does not depend on $library" bash -c "! grep -q '$library' <<<'$depends'"
     done
     for file in usr/share/doc/wynprint/copyright usr/share/doc/wynprint/changelog.gz; do
       check "package holds /$file" grep -q "\./$file\$" <<<"$listing"
     done
+    # The AppStream metadata as the package holds it: valid without the
+    # network, launching the packaged desktop entry, providing the bill type
+    # the entry opens, and naming the package's version as its newest release.
+    dpkg-deb -x "$deb" "$E2E_TMP/unpacked"
+    unpacked=$E2E_TMP/unpacked/usr/share
+    if command -v appstreamcli >/dev/null; then
+      check "packaged AppStream metadata is valid" appstreamcli validate --no-net \
+        "$unpacked/metainfo/$metainfo"
+      # The whole package as a catalogue reads it: the metadata with the
+      # desktop entry it launches and that entry's icon.
+      check "packaged AppStream metadata agrees with the desktop entry" appstreamcli validate-tree \
+        --no-net "$E2E_TMP/unpacked"
+    else
+      check "appstreamcli is installed (scripts/install-deps.sh)" false
+    fi
+    # appstream_field PATH [ATTRIBUTE]: the text or an attribute of the
+    # packaged metadata's first element at PATH.
+    appstream_field() {
+      python3 - "$unpacked/metainfo/$metainfo" "$@" <<'EOF'
+import sys
+import xml.etree.ElementTree as tree
+node = tree.parse(sys.argv[1]).find(sys.argv[2])
+print(node.get(sys.argv[3]) if len(sys.argv) > 3 else node.text.strip())
+EOF
+    }
+    launchable=$(appstream_field "launchable[@type='desktop-id']" || true)
+    check "AppStream launchable is the packaged desktop entry" test -f "$unpacked/applications/${launchable:-none}"
+    check "AppStream component provides the bill type" grep -qx \
+      "MimeType=$(appstream_field provides/mediatype || true);" "$unpacked/applications/wynprint.desktop"
+    check "AppStream newest release is the package's version" test \
+      "$(appstream_field releases/release version || true)" = "$(dpkg-deb -f "$deb" Version)"
+    check "AppStream metadata licence is in the copyright file" grep -q \
+      "^License: $(appstream_field metadata_license || true)\$" "$unpacked/doc/wynprint/copyright"
     # What Debian checks before it takes a package: no error and no warning
     # (information and pedantic notes are allowed). The report is kept.
     if command -v lintian >/dev/null; then
