@@ -15,6 +15,8 @@ packages=(
   libcups2-dev libfontconfig-dev shared-mime-info
   # the cairo back end for PDF and PNG files
   libcairo2-dev libfreetype-dev libpng-dev libqpdf-dev
+  # the sRGB profile of a PDF/A file's output intent
+  icc-profiles-free
   # the Debian package (cpack -G DEB) and its checks, the AppStream
   # metadata's among them
   dpkg-dev lintian appstream
@@ -27,6 +29,8 @@ packages=(
   acl
   # looking at and checking what the program prints
   poppler-utils xvfb xdotool x11-utils imagemagick
+  # PDF/A files checked by PDFBox's preflight and qpdf
+  qpdf default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java
   # the window on a Wayland compositor, and under a dark desktop theme
   weston qt6-wayland qt6-gtk-platformtheme
   # what a screen reader sees of the window (AT-SPI)

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <sstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,7 @@
 
 #include "document/wynprint_doc.h"
 #include "draw/cairo/cairo_file_target.h"
+#include "draw/cairo/cairo_pdf_job.h"
 #include "draw/qt/qt_dc.h"
 #include "qt_file_target.h"
 #include "platform/file.h"
@@ -302,6 +305,74 @@ TEST_F(BothBackEnds, PngPagesHaveTheSamePixels) {
   }
 }
 
+// A target that writes a job's PDF as cairo made it, before the PDF/A
+// rewrite a file target gives it (as a print job's PDF is).
+class CCairoOnlyPdfTarget : public CFileTarget {
+public:
+  CCairoOnlyPdfTarget(std::string strPath, PageFormat format, PaperSize paper, int nDpi)
+      : CFileTarget(std::move(strPath), format, paper, nDpi) {}
+  CDC* GetDC() override { return m_pdf.GetDC(); }
+  bool StartJob(const std::string& strJobName) override {
+    m_strJobName = strJobName;
+    m_pdf.Start(Sheet(), DocumentTitle());
+    return true;
+  }
+  bool StartPage(unsigned) override {
+    m_pdf.StartPage();
+    return true;
+  }
+  bool EndPage() override {
+    m_pdf.EndPage();
+    return true;
+  }
+  bool EndJob() override {
+    std::string pdf;
+    if (!m_pdf.Finish(&pdf, &m_strError))
+      return false;
+    test::WriteFile(m_strPath, pdf);
+    m_files = {m_strPath};
+    return true;
+  }
+  void AbortJob() override { m_pdf.Drop(); }
+
+private:
+  CCairoPdfJob m_pdf;
+};
+
+// The PDF/A rewrite adds metadata and files, never a change to a page: each
+// page of every report has exactly the pixels of cairo's own document.
+TEST_F(BothBackEnds, PdfAFilesHaveCairosPixels) {
+  if (RunCommand("command -v pdftoppm").exitCode != 0)
+    GTEST_SKIP() << "poppler-utils is not installed";
+  for (const Job& job : Jobs()) {
+    SCOPED_TRACE(job.strName);
+    const std::string pdfa = Out(job.strName + "-pdfa.pdf");
+    const std::string cairo = Out(job.strName + "-cairo-only.pdf");
+    ASSERT_EQ(Render<CCairoFileTarget>(job, PageFormat::pdf, pdfa), std::vector<std::string>{pdfa});
+    ASSERT_EQ(Render<CCairoOnlyPdfTarget>(job, PageFormat::pdf, cairo), std::vector<std::string>{cairo});
+    ASSERT_NE(test::ReadFile(pdfa).find("<pdfaid:part>3</pdfaid:part>"), std::string::npos);
+    // Each document's pages as images, in page order.
+    const auto pages = [](const std::string& pdf) {
+      const std::string folder = pdf + "-pages";
+      std::filesystem::create_directory(folder);
+      EXPECT_EQ(RunCommand("pdftoppm -r 72 " + ShellQuote(pdf) + " " + ShellQuote(folder + "/page")).exitCode, 0);
+      std::vector<std::string> images;
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        images.push_back(entry.path().string());
+      std::sort(images.begin(), images.end());
+      for (std::string& image : images)
+        image = test::ReadFile(image);
+      return images;
+    };
+    const std::vector<std::string> pagesPdfA = pages(pdfa);
+    const std::vector<std::string> pagesCairo = pages(cairo);
+    ASSERT_FALSE(pagesCairo.empty());
+    ASSERT_EQ(pagesPdfA.size(), pagesCairo.size());
+    for (size_t page = 0; page < pagesCairo.size(); ++page)
+      EXPECT_TRUE(pagesPdfA[page] == pagesCairo[page]) << "page " << page + 1;
+  }
+}
+
 TEST(CairoFileTarget, PngKeepsEveryPixel) {
   // A page of few colours (a palette image) and one of more than 256 (RGB).
   struct Case {
@@ -409,7 +480,7 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   const std::string path = dir.Path("out.pdf");
   CCairoFileTarget target(path, PageFormat::pdf, kPaperLetter);
   PdfDocumentInfo info;
-  info.strTitle = "Rechnung f\xC3\xBCr Juli \xC2\xA3"; // UTF-8
+  info.strTitle = "Rechnung f\xC3\xBCr Juli \xC2\xA3 <&>"; // UTF-8
   info.strAttachmentName = "Jul13.json";
   info.strAttachment = "{\"lines\": []}\n";
   info.strAttachmentType = "application/json";
@@ -439,6 +510,14 @@ TEST(CairoFileTarget, PdfSaysWhatItIsAndCarriesAFile) {
   const auto detach = RunCommand("cd " + ShellQuote(dir.Get().string()) + " && pdfdetach -saveall out.pdf");
   ASSERT_EQ(detach.exitCode, 0) << detach.err;
   EXPECT_EQ(test::ReadFile(dir.Path("Jul13.json")), info.strAttachment);
+  // Its XMP metadata, uncompressed, says the same in UTF-8 and that the
+  // file is PDF/A-3b.
+  const std::string pdf = test::ReadFile(path);
+  EXPECT_NE(pdf.find("<rdf:li xml:lang=\"x-default\">Rechnung f\xC3\xBCr Juli \xC2\xA3 &lt;&amp;&gt;</rdf:li>"),
+            std::string::npos);
+  EXPECT_NE(pdf.find("<xmp:CreatorTool>WYN Print 2.1</xmp:CreatorTool>"), std::string::npos);
+  EXPECT_NE(pdf.find("<pdfaid:part>3</pdfaid:part>\n   <pdfaid:conformance>B</pdfaid:conformance>"),
+            std::string::npos);
 }
 
 // The files are compressed and summed apart from the document: each stream
@@ -478,11 +557,16 @@ TEST(CairoFileTarget, EmbeddedFilesStateTheSizeAndSumOfTheirBytes) {
     SCOPED_TRACE(name);
     EXPECT_EQ(test::ReadFile(dir.Path(name)), bytes);
     const std::string sum = RunCommand("md5sum < " + ShellQuote(dir.Path(name))).out.substr(0, 32);
-    EXPECT_NE(pdf.find("/Params << /CheckSum <" + sum + "> /Size " + std::to_string(bytes.size()) + " >>"),
-              std::string::npos);
+    // Dated as the document is.
+    const std::regex params("/Params << /CheckSum <" + sum + "> /ModDate \\(D:\\d{14}[^)]*\\) /Size " +
+                            std::to_string(bytes.size()) + " >>");
+    EXPECT_TRUE(std::regex_search(pdf, params));
   }
   EXPECT_NE(pdf.find("/Subtype /application#2fjson"), std::string::npos);
   EXPECT_NE(pdf.find("/Subtype /text#2fplain"), std::string::npos);
+  // A file of no stated type is named as bytes, as every associated file
+  // of a PDF/A document has its type.
+  EXPECT_NE(pdf.find("/Subtype /application#2foctet-stream"), std::string::npos);
 }
 
 } // namespace

@@ -86,6 +86,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     for library in libqt6widgets6 libcairo2 libqpdf29 libcups2; do
       check "package depends on $library" grep -q "$library" <<<"$depends"
     done
+    # The sRGB profile every PDF file names.
+    check "package depends on icc-profiles-free" grep -q 'icc-profiles-free' <<<"$depends"
     # The window runs on Wayland itself when the toolkit's Wayland plugin is
     # there.
     check "package recommends qt6-wayland" grep -q 'qt6-wayland' <<<"$(dpkg-deb -f "$deb" Recommends)"

@@ -9,6 +9,7 @@
 # no_printer_test.sh WYNPRINT SOURCE_DIR OUTDIR
 source "$(dirname "$0")/lib.sh"
 
+E2E_DIR="$(cd "$(dirname "$0")" && pwd)"
 WYNPRINT=$1
 SOURCE_DIR=$2
 e2e_setup "$3"
@@ -72,6 +73,11 @@ if [ -n "$DIALOG" ]; then
   check "invoice: document title" test "$(pdf_title "$docs/Jul13-invoice.pdf")" = "Invoice for July 2013"
   check "invoice: creator" bash -c "pdfinfo '$docs/Jul13-invoice.pdf' | grep -qx 'Creator: *WYN Print 2.1'"
   check "invoice: carries the bill" bash -c "pdfdetach -list '$docs/Jul13-invoice.pdf' | grep -qx '1: Jul13.json'"
+  # A file to keep, as every PDF file the programs write.
+  check "invoice: PDF/A-3b to the validator" bash -c \
+    "'$E2E_DIR/preflight.sh' '$docs/Jul13-invoice.pdf' | grep -qx 'Jul13-invoice.pdf: '"
+  check "invoice: PDF/A-3b structure" python3 "$E2E_DIR/pdfa_check.py" "$docs/Jul13-invoice.pdf" \
+    /usr/share/color/icc/sRGB.icc Jul13.json
 fi
 check "invoice: no window left behind" wait_for 5 test "$(visible_windows)" = "$windows_before"
 

@@ -313,8 +313,10 @@ bool CCairoFileTarget::FinishPdf() {
     return false;
   }
   try {
+    std::span<const PdfEmbeddedFile> files;
     if (d.embedded.Valid())
-      AttachFilesToPdf(pdf, d.embedded.Get());
+      files = d.embedded.Get();
+    MakePdfA(pdf, files);
     d.pdfFile->Write(pdf.data(), pdf.size());
     d.pdfFile->Commit(true);
   } catch (const std::system_error& e) {

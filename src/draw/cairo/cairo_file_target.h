@@ -58,10 +58,18 @@ struct PdfEmbeddedFile {
 // std::runtime_error when they cannot be compressed.
 PdfEmbeddedFile PrepareEmbeddedFile(std::string name, const std::string& bytes, std::string type);
 
-// Embeds files into the PDF document pdf, in this order, rewriting it once
-// with qpdf. Throws std::runtime_error when the document cannot be read or
-// written.
-void AttachFilesToPdf(std::string& pdf, std::span<const PdfEmbeddedFile> files);
+// The ICC profile of the sRGB colours every PDF file is drawn in, as
+// Debian's icc-profiles-free installs it.
+constexpr const char* kSrgbProfilePath = "/usr/share/color/icc/sRGB.icc";
+
+// Rewrites the PDF document pdf, as cairo wrote it, once with qpdf into a
+// PDF/A-3b file: XMP metadata that says what its information dictionary
+// says, the sRGB output intent (the profile at kSrgbProfilePath, read on
+// the first call), and files, in this order, as its associated files of
+// relationship Data (none for a document that carries none). The pages
+// stay as they are. Throws std::runtime_error when the profile cannot be
+// read or the document cannot be read or written.
+void MakePdfA(std::string& pdf, std::span<const PdfEmbeddedFile> files);
 
 // The PNG image of an RGB24 cairo surface's pixels, with its resolution: a
 // palette image when the pixels have at most 256 colours, else RGB.
