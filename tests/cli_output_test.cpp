@@ -131,6 +131,30 @@ TEST_F(CliOutput, OddOutputNamesFailWithTheirReasonAndNeverAbort) {
   EXPECT_EQ(r.out.substr(0, 5), "date,");
 }
 
+TEST_F(CliOutput, ExportRefusesANameThatSaysAnotherForm) {
+  const struct {
+    const char* name;
+    int nExitCode;
+  } cases[] = {
+      {"Aug13.json", 2}, {"Aug13.PDF", 2}, {"Aug13.png", 2}, {"Aug13.svg", 2}, {"Aug13.trace", 2},
+      {"Aug13.csv", 0},  {"Aug13.txt", 0}, {"Aug13", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = RunCommand(Run("export " + Q("Aug13.mbf") + " -o " + Q(c.name)));
+    EXPECT_EQ(r.exitCode, c.nExitCode) << r.err;
+    EXPECT_EQ(std::filesystem::exists(m_dir.Path(c.name)), c.nExitCode == 0);
+    if (c.nExitCode == 2) {
+      const std::string ext = std::string(c.name).substr(6);
+      std::string lower;
+      for (const char ch : ext)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(r.err, "wynprint-cli: " + m_dir.Path(c.name) + ": the name says " + lower +
+                           ", export writes csv\n");
+    }
+  }
+}
+
 TEST_F(CliOutput, LostStandardOutputIsAFailure) {
   const std::string bill = Q("Aug13.mbf");
   for (const std::string& args :
