@@ -39,6 +39,45 @@ protected:
   std::string m_settings;
 };
 
+// August 2013 of the samples with one more internet connection: at 8.77 the
+// connection charges reach the minimum of 15.00, and the text bill's own
+// surcharge of 10.52, made to top up its usage alone, is no longer charged.
+TEST_F(CliTest, NoSurchargeOnceTheConnectionChargesReachTheMinimum) {
+  std::filesystem::copy_file(WYN_SOURCE_DIR "/examples/Aug13.mbf", m_dir.Path("Aug13.mbf"));
+  const struct {
+    const char* cost;
+    const char* connection;
+    const char* surcharge;
+    const char* total;
+  } cases[] = {
+      {"8.77", "15.00", "0.00", "23.49"},
+      {"8.76", "14.99", "0.01", "23.49"},
+      {"20.00", "26.23", "0.00", "36.70"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cost);
+    test::WriteFile(m_dir.Path("Aug13.csv"), test::ReadFile(WYN_SOURCE_DIR "/examples/src/Aug13.csv") +
+                                                 "2013-08-31 12:00:00,600,5," + c.cost + ",modem\n");
+    auto r = RunCommand(Run("make-archive " + ShellQuote(m_dir.Path("Aug13.csv")) + " " +
+                            ShellQuote(m_dir.Path("Aug13.iuf")) + " --force"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = RunCommand(Run("totals " + ShellQuote(m_dir.Path("Aug13.mbf"))));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The amount at the end of the line that begins with label.
+    const auto amount = [&](const std::string& label) {
+      const size_t start = r.out.find("\n" + label);
+      if (start == std::string::npos)
+        return std::string("none");
+      const size_t end = r.out.find('\n', start + 1);
+      const std::string line = r.out.substr(start + 1, end - start - 1);
+      return line.substr(line.find_last_of(' ') + 1);
+    };
+    EXPECT_EQ(amount("Connection Charges:"), c.connection) << r.out;
+    EXPECT_EQ(amount("Connection Surcharge (to attain monthly minimum):"), c.surcharge) << r.out;
+    EXPECT_EQ(amount("Total:"), c.total) << r.out;
+  }
+}
+
 TEST_F(CliTest, DumpOfTheWorkedExample) {
   const auto r = RunCommand(Run("dump " WYN_TEST_DATA "/worked_example_Jul13.mbf"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
