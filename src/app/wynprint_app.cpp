@@ -130,12 +130,17 @@ CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail
     return m_step;
   }
 
+  WarnOnStandardError(SettingsWarnings(*m_pDoc->m_pSettings));
+
   const std::string tail = TrimCommandLine(strTail);
   if (tail.empty()) {
     m_pDoc->OnNewDocument();
   } else {
     const std::string path = DocumentPathFromTail(tail, strCurrentDir);
     if (!m_pDoc->OnOpenDocument(path)) {
+      // The window ends without a word, as it always has; the terminal or
+      // the journal of a desktop start learns why.
+      SayOnStandardError(OpenFailureMessage(path, m_pDoc->GetOpenResult()));
       m_pDoc.reset();
       RegisterDesktop();
       m_step = StartStep::quit;
