@@ -118,6 +118,10 @@ void CWynPrintApp::RegisterDesktop() {
   } catch (const std::exception& e) {
     m_registration.errors.push_back(e.what());
   }
+  // The desktop's files are the user's: what was left alone, and why, is
+  // said where a terminal or the journal has it.
+  WarnOnStandardError(m_registration.warnings);
+  WarnOnStandardError(m_registration.errors);
 }
 
 CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail,
