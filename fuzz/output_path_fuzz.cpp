@@ -5,14 +5,23 @@
 // Whatever the tree and the name, the write succeeds or throws the system's
 // reason; a file read is never changed; a link stays a link; no temporary
 // file is left; a successful write lands whole where the name leads.
+//
+// Then the desktop program's registration runs over the same tree, its data
+// folder at "a", its configuration folder at "b" and the system's data
+// folder at "c" (the tree's names include the registration's own): it never
+// waits on a pipe, leaves every link, pipe and file read as it was and no
+// temporary file, and never changes a mimeapps.list that names a default.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "app/desktop_integration.h"
 #include "fuzz_check.h"
 #include "platform/file.h"
 
@@ -20,6 +29,10 @@ using namespace wyn;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The names of the files the registration reads and writes.
+constexpr const char* kDesktopNames[] = {"mimeapps.list", "applications", kDesktopFileId, "mime",
+                                         "packages",      "wynprint.xml", "globs2",       "icons"};
 
 class CInput {
 public:
@@ -36,7 +49,9 @@ public:
       if (i > 0)
         name += '/';
       const uint8_t b = Byte();
-      if (b == 0xFE)
+      if (b >= 0xF6 && b < 0xFE)
+        name += kDesktopNames[b - 0xF6];
+      else if (b == 0xFE)
         name += std::string(255, 'n');
       else if (b == 0xFF)
         name += std::string(256, 'n');
@@ -57,18 +72,84 @@ private:
   size_t m_pos = 0;
 };
 
-// Every regular file in the tree, by its own path, and every link.
-void Walk(const fs::path& folder, std::vector<fs::path>& files, std::vector<fs::path>& links) {
+// Every regular file in the tree, by its own path, every link and every
+// named pipe.
+void Walk(const fs::path& folder, std::vector<fs::path>& files, std::vector<fs::path>& links,
+          std::vector<fs::path>* pFifos = nullptr) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::file_status st = it->symlink_status(ec);
     if (fs::is_symlink(st))
       links.push_back(it->path());
     else if (fs::is_directory(st))
-      Walk(it->path(), files, links);
+      Walk(it->path(), files, links, pFifos);
     else if (fs::is_regular_file(st))
       files.push_back(it->path());
+    else if (fs::is_fifo(st) && pFifos)
+      pFifos->push_back(it->path());
   }
+}
+
+// Reads a regular file without counting it among the files the process
+// reads, which no output may replace.
+bool ReadUnnoted(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() && in.is_open();
+}
+
+// The registration over the tree at root; read holds the files read.
+void CheckRegistration(const fs::path& root, const std::vector<std::string>& read) {
+  std::vector<fs::path> filesBefore, linksBefore, fifosBefore;
+  Walk(root, filesBefore, linksBefore, &fifosBefore);
+  std::vector<std::pair<std::string, std::string>> readBytes;
+  for (const std::string& path : read) {
+    std::string bytes;
+    if (ReadRegularFile(path, bytes))
+      readBytes.emplace_back(path, bytes);
+  }
+  // A mimeapps.list that names a default: the user's, kept as it is.
+  const std::string mimeApps = (root / "b" / "mimeapps.list").string();
+  std::string mimeAppsBefore;
+  struct stat st {};
+  const bool bKept = ::stat(mimeApps.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                     ReadUnnoted(mimeApps, mimeAppsBefore) &&
+                     MimeAppsWithDefault(mimeAppsBefore) == mimeAppsBefore;
+
+  DesktopRegistration registration;
+  registration.strExecutable = "/usr/bin/wynprint";
+  registration.strIconPng = "PNG";
+  registration.bRunUpdateMimeDatabase = false;
+  DesktopPlaces places;
+  places.strDataHome = (root / "a").string();
+  places.strConfigHome = (root / "b").string();
+  places.dataDirs = {(root / "c").string()};
+  const DesktopRegistrationResult result = RegisterDesktopIntegration(registration, places);
+
+  std::vector<fs::path> filesAfter, linksAfter, fifosAfter;
+  Walk(root, filesAfter, linksAfter, &fifosAfter);
+  for (const fs::path& file : filesAfter)
+    FUZZ_CHECK(!file.filename().string().starts_with(".wyn-"));
+  std::sort(linksBefore.begin(), linksBefore.end());
+  std::sort(linksAfter.begin(), linksAfter.end());
+  FUZZ_CHECK(linksAfter == linksBefore);
+  std::sort(fifosBefore.begin(), fifosBefore.end());
+  std::sort(fifosAfter.begin(), fifosAfter.end());
+  FUZZ_CHECK(fifosAfter == fifosBefore);
+  for (const auto& [path, bytes] : readBytes) {
+    std::string now;
+    FUZZ_CHECK(ReadRegularFile(path, now));
+    FUZZ_CHECK(now == bytes);
+  }
+  if (bKept) {
+    std::string now;
+    FUZZ_CHECK(ReadUnnoted(mimeApps, now));
+    FUZZ_CHECK(now == mimeAppsBefore);
+    FUZZ_CHECK(!result.bDefaultWritten);
+  }
+  if (result.bInstalled)
+    FUZZ_CHECK(!result.bMimeWritten && !result.bDesktopEntryWritten && !result.bIconWritten &&
+               !result.bDefaultWritten);
 }
 
 } // namespace
@@ -170,5 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ReadRegularFile(out, now));
     FUZZ_CHECK(now == payload);
   }
+  CheckRegistration(root, read);
   return 0;
 }

@@ -107,7 +107,11 @@ TEST_F(WynprintRunTest, MissingFilesEndSilentlyWithExitCodeZero) {
   const auto r = Run(m_home.dir.Get().string(), "Aug13.mbf");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, ""); // no window was painted, nothing was said
+  // No window was painted; why each file cannot be opened is said, and no
+  // more.
+  const std::string folder = m_home.dir.Get().string();
+  EXPECT_EQ(r.err, "wynprint: " + folder + "/Aug13.mbf: No such file or directory; " + folder +
+                       "/Aug13.iuf: No such file or directory\n");
 }
 
 TEST_F(WynprintRunTest, QuotedPathWithBlanksOpens) {
@@ -135,7 +139,9 @@ TEST_F(WynprintRunTest, ToolkitOptionsArePartOfThePath) {
   CopyBill(m_home.dir.Get() / "b" / "Jul13.mbf");
   const auto words = Run(m_home.dir.Get().string(), "b/Jul13.mbf -style fusion");
   EXPECT_EQ(words.exitCode, 0);
-  EXPECT_EQ(words.err, "");
+  const std::string base = m_home.dir.Get().string() + "/b/Jul13.mbf -style fu";
+  EXPECT_EQ(words.err, "wynprint: " + base + ".mbf: No such file or directory; " + base +
+                           ".iuf: No such file or directory\n");
 }
 
 TEST_F(WynprintRunTest, WithoutPathTheWindowOpensWithoutBill) {

@@ -3,6 +3,9 @@
 #include "app/desktop_integration.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"Tab", "/a\tb/w", "\"/a\\tb/w\""}),
     [](const testing::TestParamInfo<QuoteCase>& info) { return info.param.name; });
 
-TEST(MimeAppsTest, DefaultIsAddedOrPutFirst) {
+TEST(MimeAppsTest, DefaultIsAddedOnlyWhereTheUserHasNone) {
   const std::string added = "[Default Applications]\napplication/x-zanbil=wynprint.desktop;\n";
   EXPECT_EQ(MimeAppsWithDefault(""), added);
   // Other sections and other types are kept as they are.
@@ -56,13 +59,15 @@ TEST(MimeAppsTest, DefaultIsAddedOrPutFirst) {
   EXPECT_EQ(MimeAppsWithDefault("[Default Applications]\ntext/plain=a.desktop;\n\n[Other]\nx=y\n"),
             "[Default Applications]\ntext/plain=a.desktop;\n"
             "application/x-zanbil=wynprint.desktop;\n\n[Other]\nx=y\n");
-  // Another program set for the type: ours goes first, the other stays.
-  EXPECT_EQ(MimeAppsWithDefault("[Default Applications]\napplication/x-zanbil=other.desktop;"
-                                "wynprint.desktop\n"),
-            "[Default Applications]\napplication/x-zanbil=wynprint.desktop;other.desktop;\n");
-  // Already first: not a byte changes.
-  const std::string current = "# mine\n[Default Applications]\napplication/x-zanbil = wynprint.desktop ;x.desktop\n";
-  EXPECT_EQ(MimeAppsWithDefault(current), current);
+  // The key with no program in it is no choice.
+  EXPECT_EQ(MimeAppsWithDefault("[Default Applications]\napplication/x-zanbil= ;\n"), added);
+  // The user's own choice stays, before ours or without it; ours first
+  // already: not a byte changes.
+  for (const std::string current :
+       {"[Default Applications]\napplication/x-zanbil=other.desktop;wynprint.desktop\n",
+        "[Default Applications]\napplication/x-zanbil=other.desktop;\n",
+        "# mine\n[Default Applications]\napplication/x-zanbil = wynprint.desktop ;x.desktop\n"})
+    EXPECT_EQ(MimeAppsWithDefault(current), current);
 }
 
 TEST(GlobsTest, OtherTypeOwningTheExtension) {
@@ -159,6 +164,128 @@ TEST_F(RegistrationTest, FailuresAreReportedNotThrown) {
   EXPECT_FALSE(result.bMimeWritten || result.bDesktopEntryWritten || result.bIconWritten);
   // The configuration folder is usable, so the default is still set.
   EXPECT_TRUE(result.bDefaultWritten);
+}
+
+// The user's files as a hostile or unlucky desktop has them: each case is a
+// fresh home, what is in it before the start, and what must hold after.
+TEST_F(RegistrationTest, TheUsersFilesAreKept) {
+  const std::string ours = "[Default Applications]\napplication/x-zanbil=wynprint.desktop;\n";
+  const std::string theirs = "[Default Applications]\napplication/x-zanbil=viewer.desktop;\n";
+  const auto mimeApps = [&] { return m_dir.Path("config/mimeapps.list"); };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void(const DesktopRegistrationResult&)> check;
+  };
+  const auto mode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+  };
+  const std::vector<Case> cases = {
+      {"installed on the system: nothing is written",
+       [&] {
+         fs::create_directories(m_dir.Get() / "system" / "applications");
+         WriteFile(m_dir.Path("system/applications/wynprint.desktop"), DesktopEntryText("wynprint"));
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_TRUE(r.bInstalled);
+         EXPECT_FALSE(fs::exists(m_dir.Path("data")));
+         EXPECT_FALSE(fs::exists(m_dir.Path("config")));
+       }},
+      {"the user's default viewer stays",
+       [&] {
+         fs::create_directories(m_dir.Get() / "config");
+         WriteFile(mimeApps(), theirs);
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_FALSE(r.bDefaultWritten);
+         EXPECT_TRUE(r.bDesktopEntryWritten);
+         EXPECT_EQ(ReadFile(mimeApps()), theirs);
+       }},
+      {"a link to a dotfiles copy stays a link, the copy keeps its mode",
+       [&] {
+         fs::create_directories(m_dir.Get() / "dotfiles");
+         fs::create_directories(m_dir.Get() / "config");
+         WriteFile(m_dir.Path("dotfiles/mimeapps.list"), "[Added Associations]\ntext/plain=a.desktop;\n");
+         ::chmod(m_dir.Path("dotfiles/mimeapps.list").c_str(), 0600);
+         fs::create_symlink("../dotfiles/mimeapps.list", mimeApps());
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_TRUE(r.bDefaultWritten);
+         EXPECT_TRUE(fs::is_symlink(mimeApps()));
+         EXPECT_EQ(ReadFile(m_dir.Path("dotfiles/mimeapps.list")),
+                   "[Added Associations]\ntext/plain=a.desktop;\n\n" + ours);
+         EXPECT_EQ(mode(m_dir.Path("dotfiles/mimeapps.list")) & 07777, 0600u);
+       }},
+      {"a hard link with the user's default is not split",
+       [&] {
+         fs::create_directories(m_dir.Get() / "config");
+         WriteFile(m_dir.Path("dotfiles.list"), theirs);
+         fs::create_hard_link(m_dir.Path("dotfiles.list"), mimeApps());
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_FALSE(r.bDefaultWritten);
+         EXPECT_EQ(fs::hard_link_count(mimeApps()), 2u);
+       }},
+      {"a FIFO for mimeapps.list is not opened",
+       [&] {
+         fs::create_directories(m_dir.Get() / "config");
+         test::MakeFifo(mimeApps());
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_FALSE(r.bDefaultWritten);
+         EXPECT_TRUE(fs::is_fifo(mimeApps()));
+         EXPECT_EQ(r.errors, std::vector<std::string>{mimeApps() + ": not a regular file; left as it is"});
+       }},
+      {"a FIFO for the desktop entry and the type is not opened",
+       [&] {
+         fs::create_directories(m_dir.Get() / "data" / "applications");
+         fs::create_directories(m_dir.Get() / "data" / "mime" / "packages");
+         test::MakeFifo(m_dir.Path("data/applications/wynprint.desktop"));
+         test::MakeFifo(m_dir.Path("data/mime/packages/wynprint.xml"));
+         test::MakeFifo(m_dir.Path("data/mime/globs2"));
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_FALSE(r.bDesktopEntryWritten || r.bMimeWritten);
+         EXPECT_TRUE(fs::is_fifo(m_dir.Path("data/applications/wynprint.desktop")));
+         EXPECT_TRUE(fs::is_fifo(m_dir.Path("data/mime/packages/wynprint.xml")));
+         EXPECT_EQ(r.errors.size(), 2u);
+         EXPECT_TRUE(r.bIconWritten && r.bDefaultWritten);
+       }},
+      {"a device for mimeapps.list is not opened",
+       [&] {
+         fs::create_directories(m_dir.Get() / "config");
+         fs::create_symlink("/dev/zero", mimeApps());
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_FALSE(r.bDefaultWritten);
+         EXPECT_EQ(fs::read_symlink(mimeApps()), "/dev/zero");
+       }},
+      {"a mimeapps.list over 1 MB is left alone with a warning",
+       [&] {
+         fs::create_directories(m_dir.Get() / "config");
+         WriteFile(mimeApps(), std::string(kMaxMimeAppsBytes + 1, '#'));
+       },
+       [&](const DesktopRegistrationResult& r) {
+         EXPECT_FALSE(r.bDefaultWritten);
+         EXPECT_EQ(fs::file_size(mimeApps()), kMaxMimeAppsBytes + 1);
+         ASSERT_EQ(r.warnings.size(), 1u);
+         EXPECT_EQ(r.warnings[0], mimeApps() + ": larger than 1 MB, which no list of default programs is; "
+                                               "left as it is");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* sub : {"data", "config", "system", "dotfiles"})
+      fs::remove_all(m_dir.Get() / sub);
+    fs::remove(m_dir.Get() / "dotfiles.list");
+    c.prepare();
+    // A start that waits on a FIFO fails the test instead of hanging it.
+    ::alarm(60);
+    const DesktopRegistrationResult result = RegisterDesktopIntegration(Registration(), Places());
+    ::alarm(0);
+    c.check(result);
+  }
 }
 
 TEST(DesktopPlacesTest, DefaultsAndRelativeValues) {

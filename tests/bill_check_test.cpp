@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"overlap", "Mon  1 Jul 2013 10:40", "starts 10:40", "previous ends 10:45"}}},
         FixtureCase{"OtherYear", "other_year_Jul13.mbf",
                     {{"other-year", "Fri  6 Jul 2012 20:05", "year 2012", "bill 2013"}}},
+        // The archive beside it holds a connection of 30 June.
+        FixtureCase{"OtherMonth", "other_month_Jul13.mbf",
+                    {{"other-month", "Sun 30 Jun 2013 23:50", "month 2013-06", "bill 2013-07"}}},
         FixtureCase{"NegativeCost", "negative_cost_Jul13.mbf",
                     {{"negative-cost", "Thu  4 Jul 2013 11:00", "cost -0.25", "duration 5m"}}},
         FixtureCase{"CostWithoutDuration", "cost_without_duration_Jul13.mbf",

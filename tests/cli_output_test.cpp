@@ -2,6 +2,7 @@
 // What the command-line tool writes, tried as an unlucky user and as an
 // attacker would: outputs over inputs, odd names, lost standard output,
 // unreadable settings, names that are not ASCII, cells a spreadsheet runs.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -131,6 +132,30 @@ TEST_F(CliOutput, OddOutputNamesFailWithTheirReasonAndNeverAbort) {
   EXPECT_EQ(r.out.substr(0, 5), "date,");
 }
 
+TEST_F(CliOutput, ExportRefusesANameThatSaysAnotherForm) {
+  const struct {
+    const char* name;
+    int nExitCode;
+  } cases[] = {
+      {"Aug13.json", 2}, {"Aug13.PDF", 2}, {"Aug13.png", 2}, {"Aug13.svg", 2}, {"Aug13.trace", 2},
+      {"Aug13.csv", 0},  {"Aug13.txt", 0}, {"Aug13", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = RunCommand(Run("export " + Q("Aug13.mbf") + " -o " + Q(c.name)));
+    EXPECT_EQ(r.exitCode, c.nExitCode) << r.err;
+    EXPECT_EQ(std::filesystem::exists(m_dir.Path(c.name)), c.nExitCode == 0);
+    if (c.nExitCode == 2) {
+      const std::string ext = std::string(c.name).substr(6);
+      std::string lower;
+      for (const char ch : ext)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(r.err, "wynprint-cli: " + m_dir.Path(c.name) + ": the name says " + lower +
+                           ", export writes csv\n");
+    }
+  }
+}
+
 TEST_F(CliOutput, LostStandardOutputIsAFailure) {
   const std::string bill = Q("Aug13.mbf");
   for (const std::string& args :
@@ -155,7 +180,7 @@ TEST_F(CliOutput, ADefaultSettingsFileThatCannotBeReadIsSaid) {
   auto r = RunCommand(env + Cli("totals " + Q("Aug13.mbf")));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "wynprint-cli: warning: " + config +
-                       "/ZAN/billing.ini: not a regular file; every setting takes its default\n");
+                       "/ZAN/billing.ini: is a folder; every setting takes its default\n");
   // Named, it is an error.
   r = RunCommand(env + Cli("--settings " + ShellQuote(config + "/ZAN/billing.ini") + " totals " +
                            Q("Aug13.mbf")));
@@ -164,6 +189,41 @@ TEST_F(CliOutput, ADefaultSettingsFileThatCannotBeReadIsSaid) {
   r = RunCommand("XDG_CONFIG_HOME=" + Q("none") + " " + Cli("totals " + Q("Aug13.mbf")));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliOutput, SettingsReadAsDefaultsOrZerosAreSaidOnce) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string err; // after each "wynprint-cli: warning: FILE: "
+  } cases[] = {
+      {"values", "[ZANIP]\nEnable=yes please\nStart Date=99/99/99\n[Graphs]\nPeakColor=red\nMarkAverage=-\n",
+       "[Graphs] PeakColor = red is not a colour of three numbers (R G B); 0 0 0 is used\n"
+       "|[Graphs] MarkAverage = - is not a number; 0 is used\n"
+       "|[ZANIP] Enable = yes please is not a number; 0 is used\n"
+       "|[ZANIP] Start Date = 99/99/99 is not a date from 06/10/95 to 31/12/99 (dd/mm/yy); 01/01/1970 is used\n"},
+      {"binary junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0", 16),
+       "no setting was found in it; every setting takes its default\n"},
+      {"numbers as written", "[ZANIP]\nEnable=1\nStart Date=06/10/95\n[Graphs]\nPeakColor=255 0 0\n", ""},
+      {"comments only", "; nothing set\n\n# yet\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(m_settings, c.text);
+    std::string expected;
+    for (size_t start = 0; start < c.err.size();) {
+      const size_t bar = std::min(c.err.find('|', start), c.err.size());
+      expected += "wynprint-cli: warning: " + m_settings + ": " + c.err.substr(start, bar - start);
+      start = bar + 1;
+    }
+    // statement opens three bills with the settings: still said once.
+    for (const std::string& args : {"totals " + Q("Aug13.mbf"), "statement " + Q("Aug13.mbf") + " " +
+                                                                      Q("Aug13.iuf") + " " + Q("Aug13.mbf")}) {
+      const auto r = RunCommand(Run(args));
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.err, expected) << args;
+    }
+  }
 }
 
 TEST_F(CliOutput, PathsInJsonAreTheFileSystemsNames) {

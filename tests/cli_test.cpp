@@ -39,6 +39,45 @@ protected:
   std::string m_settings;
 };
 
+// August 2013 of the samples with one more internet connection: at 8.77 the
+// connection charges reach the minimum of 15.00, and the text bill's own
+// surcharge of 10.52, made to top up its usage alone, is no longer charged.
+TEST_F(CliTest, NoSurchargeOnceTheConnectionChargesReachTheMinimum) {
+  std::filesystem::copy_file(WYN_SOURCE_DIR "/examples/Aug13.mbf", m_dir.Path("Aug13.mbf"));
+  const struct {
+    const char* cost;
+    const char* connection;
+    const char* surcharge;
+    const char* total;
+  } cases[] = {
+      {"8.77", "15.00", "0.00", "23.49"},
+      {"8.76", "14.99", "0.01", "23.49"},
+      {"20.00", "26.23", "0.00", "36.70"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cost);
+    test::WriteFile(m_dir.Path("Aug13.csv"), test::ReadFile(WYN_SOURCE_DIR "/examples/src/Aug13.csv") +
+                                                 "2013-08-31 12:00:00,600,5," + c.cost + ",modem\n");
+    auto r = RunCommand(Run("make-archive " + ShellQuote(m_dir.Path("Aug13.csv")) + " " +
+                            ShellQuote(m_dir.Path("Aug13.iuf")) + " --force"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = RunCommand(Run("totals " + ShellQuote(m_dir.Path("Aug13.mbf"))));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The amount at the end of the line that begins with label.
+    const auto amount = [&](const std::string& label) {
+      const size_t start = r.out.find("\n" + label);
+      if (start == std::string::npos)
+        return std::string("none");
+      const size_t end = r.out.find('\n', start + 1);
+      const std::string line = r.out.substr(start + 1, end - start - 1);
+      return line.substr(line.find_last_of(' ') + 1);
+    };
+    EXPECT_EQ(amount("Connection Charges:"), c.connection) << r.out;
+    EXPECT_EQ(amount("Connection Surcharge (to attain monthly minimum):"), c.surcharge) << r.out;
+    EXPECT_EQ(amount("Total:"), c.total) << r.out;
+  }
+}
+
 TEST_F(CliTest, DumpOfTheWorkedExample) {
   const auto r = RunCommand(Run("dump " WYN_TEST_DATA "/worked_example_Jul13.mbf"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -95,18 +134,30 @@ TEST_F(CliTest, MissingFilesAndBadNamesFailWithAMessage) {
 
 TEST_F(CliTest, BillNamesThatAreNotRegularFilesAreMissingFiles) {
   // A FIFO called Jul13.mbf that nobody writes to, a folder and a device:
-  // the tool says neither file can be opened, at once. timeout turns a wait
-  // into a failure of its own (exit 124).
+  // the tool says why each file cannot be opened, at once. timeout turns a
+  // wait into a failure of its own (exit 124).
   test::MakeFifo(m_dir.Path("Jul13.mbf"));
   std::filesystem::create_directory(m_dir.Path("Aug13.mbf"));
   std::filesystem::create_symlink("/dev/zero", m_dir.Path("Sep13.mbf"));
   test::MakeFifo(m_dir.Path("Sep13.iuf"));
-  for (const char* name : {"Jul13.mbf", "Aug13.mbf", "Sep13.mbf", "Sep13.iuf"}) {
-    SCOPED_TRACE(name);
-    const auto r = RunCommand("timeout 20 " + Run("summary " + ShellQuote(m_dir.Path(name))));
+  const std::string none = ": No such file or directory";
+  const struct {
+    const char* name;
+    std::string err;
+  } cases[] = {
+      {"Jul13.mbf", m_dir.Path("Jul13.mbf") + ": is not a regular file; " + m_dir.Path("Jul13.iuf") + none},
+      {"Aug13.mbf", m_dir.Path("Aug13.mbf") + ": is a folder; " + m_dir.Path("Aug13.iuf") + none},
+      {"Sep13.mbf", m_dir.Path("Sep13.mbf") + ": is not a regular file; " + m_dir.Path("Sep13.iuf") +
+                        ": is not a regular file"},
+      // No extension: the names probed are said, each with its reason.
+      {"Jul13", m_dir.Path("J.mbf") + none + "; " + m_dir.Path("J.iuf") + none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = RunCommand("timeout 20 " + Run("summary " + ShellQuote(m_dir.Path(c.name))));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("can be opened"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "wynprint-cli: " + c.err + "\n");
   }
 }
 
@@ -194,7 +245,7 @@ TEST_F(CliTest, AsANewUserTriesIt) {
       {"NamedSettingsMissing", "--settings " + ShellQuote(m_dir.Path("nosuch.ini")) + " summary " + bill, 1,
        "wynprint-cli: " + m_dir.Path("nosuch.ini") + ": No such file or directory\n", ""},
       {"NamedSettingsAFolder", "summary " + bill + " --settings " + ShellQuote(m_dir.Get().string()), 1,
-       ": not a regular file\n", ""},
+       ": is a folder\n", ""},
       {"MistypedCommand", "sumary " + bill, 2, "'sumary' is not a command; did you mean 'summary'?", ""},
       {"UnknownCommand", "frobnicate", 2, "'frobnicate' is not a command", ""},
       {"ShortVersion", "-V", 0, "", "wynprint-cli 2.1"},
@@ -208,7 +259,7 @@ TEST_F(CliTest, AsANewUserTriesIt) {
            m_dir.Path("Jul13.mbf") + "\n",
        "\"nickname\""},
       {"TextBillUnreadable", "--settings " + settings + " totals " + ShellQuote(m_dir.Path("Sep13.iuf")), 0,
-       "warning: " + m_dir.Path("Sep13.mbf") + ": not a regular file; the bill shows only what the archive holds\n",
+       "warning: " + m_dir.Path("Sep13.mbf") + ": is a folder; the bill shows only what the archive holds\n",
        "September 2013"},
       {"TextWithNothingOfABill", "--settings " + settings + " summary " + ShellQuote(m_dir.Path("Aug13.mbf")), 0,
        "warning: " + m_dir.Path("Aug13.mbf") + ": no line or amount of a bill was recognised", "Bill:"},
@@ -328,8 +379,8 @@ TEST_F(CliTest, CheckGoesOnAfterABillThatCannotBeOpened) {
   auto r = RunCommand(Run("check " + ShellQuote(missing) + " " + kCheckData + "vat_Jul13.mbf " +
                           WYN_TEST_DATA "/worked_example_Jul13.mbf"));
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "wynprint-cli: neither " + missing + " nor " + m_dir.Path("Jul13.iuf") +
-                       " can be opened\n");
+  EXPECT_EQ(r.err, "wynprint-cli: " + missing + ": No such file or directory; " + m_dir.Path("Jul13.iuf") +
+                       ": No such file or directory\n");
   EXPECT_NE(r.out.find("vat_Jul13.mbf: July 2013"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("worked_example_Jul13.mbf: July 2013"), std::string::npos) << r.out;
 
@@ -339,7 +390,8 @@ TEST_F(CliTest, CheckGoesOnAfterABillThatCannotBeOpened) {
   const json j = json::parse(r.out);
   ASSERT_EQ(j.size(), 2u);
   EXPECT_EQ(j[0]["path"], missing);
-  EXPECT_NE(j[0]["error"].get<std::string>().find("can be opened"), std::string::npos);
+  EXPECT_EQ(j[0]["error"], missing + ": No such file or directory; " + m_dir.Path("Jul13.iuf") +
+                               ": No such file or directory");
   EXPECT_EQ(j[1]["addsUp"], true);
 
   // Settings that cannot be loaded: nothing can be checked.

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <system_error>
 #include <sys/types.h>
 #include <unistd.h>
@@ -263,10 +266,16 @@ TEST_F(AtomicFile, ExistingTargetKeepsItsModeAndANewOneFollowsTheFolder) {
 }
 
 TEST_F(AtomicFile, TheEndingSignalsRemoveTheTemporaryFiles) {
-  for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(nSignal);
+  // Every signal whose default action ends the process, Ctrl+\ and the
+  // timers and limits included.
+  for (const int nSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGXCPU, SIGXFSZ, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(nSignal));
     EXPECT_EXIT(
         {
+          // No core file from the signals that leave one.
+          const struct rlimit noCore {};
+          ::setrlimit(RLIMIT_CORE, &noCore);
           CAtomicFile first(m_dir.Path("out-1.png"));
           CAtomicFile second(m_dir.Path("out-2.png"));
           first.Write("page", 4);
@@ -276,6 +285,19 @@ TEST_F(AtomicFile, TheEndingSignalsRemoveTheTemporaryFiles) {
         testing::KilledBySignal(nSignal), "");
     EXPECT_EQ(Files(), std::vector<std::string>{});
   }
+}
+
+TEST_F(AtomicFile, ASignalTheProgramIgnoresOrHandlesKeepsItsOwnWay) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGUSR1, [](int) { ::_exit(3); });
+        CAtomicFile file(m_dir.Path("out.png"));
+        ::raise(SIGPIPE);
+        ::raise(SIGUSR1);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(3), "");
 }
 
 TEST_F(AtomicFile, FilesTheProcessReadsAreNeverReplaced) {
@@ -305,6 +327,38 @@ TEST_F(AtomicFile, FilesTheProcessReadsAreNeverReplaced) {
   EXPECT_EQ(test::ReadFile(other), "csv");
   EXPECT_EQ(std::error_code(OutputFileError::isAnInput).message(),
             "is a file this command reads, which an output never replaces");
+}
+
+TEST(ReadFile, AFileAnotherProgramWritesIsReadAsItStands) {
+  // Another process keeps the bill open for writing: it is read all the same,
+  // and nothing that process does later signals this one.
+  test::TempDir dir;
+  const std::string path = dir.Path("Jul13.mbf");
+  test::WriteFile(path, "bill\n");
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ::pause();
+    std::_Exit(fd >= 0 ? 0 : 1);
+  }
+  // The writer has the file open once its descriptor shows in /proc.
+  for (int i = 0; i < 500; ++i) {
+    bool bOpen = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(writer) + "/fd", ec))
+      bOpen = bOpen || std::filesystem::read_symlink(entry.path(), ec) == path;
+    if (bOpen)
+      break;
+    ::usleep(10000);
+  }
+  CReadFile file;
+  EXPECT_TRUE(file.Open(path));
+  EXPECT_TRUE(ProbeReadable(path));
+  char bytes[8] = {};
+  EXPECT_EQ(file.Read(bytes, sizeof bytes), 5u);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
 }
 
 TEST(TextReader, BytesLeftHintCountsWhatIsStillToRead) {

@@ -2,6 +2,9 @@
 #include "document/open_messages.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,10 +31,10 @@ TEST(OpenMessages, FailureTellsWhyNoBillWasOpened) {
     std::string message;
   } cases[] = {
       {"neither file", "bills/Jul13.mbf", Result(false),
-       "neither bills/Jul13.mbf nor bills/Jul13.iuf can be opened"},
+       "bills/Jul13.mbf: No such file or directory; bills/Jul13.iuf: No such file or directory"},
       // The names probed, not the name given, so that a wrong extension shows.
       {"other extension", "bills/Jul13.txt", Result(false),
-       "neither bills/Jul13.mbf nor bills/Jul13.iuf can be opened"},
+       "bills/Jul13.mbf: No such file or directory; bills/Jul13.iuf: No such file or directory"},
       {"bad name", "bills/Julyy.mbf", Result(true),
        "bills/Julyy.mbf: the file name gives no bill month: it must end in a month "
        "abbreviation, two digits of the year and a four-character extension, for example "
@@ -78,9 +81,42 @@ TEST(OpenMessages, OpeningADamagedArchiveWarns) {
 
   ASSERT_EQ(OpenBillPair(dir.Path("Jul13.mbf"), settings, result), nullptr);
   EXPECT_EQ(OpenFailureMessage(dir.Path("Jul13.mbf"), result),
-            "neither " + dir.Path("Jul13.mbf") + " nor " + dir.Path("Jul13.iuf") +
-                " can be opened");
+            dir.Path("Jul13.mbf") + ": No such file or directory; " + dir.Path("Jul13.iuf") +
+                ": No such file or directory");
   EXPECT_EQ(ArchiveWarning(result), "");
+}
+
+// Each file of a month that cannot be opened says why, as the system says
+// it, and without waiting on a FIFO or a device.
+TEST(OpenMessages, EachFileThatCannotBeOpenedSaysWhy) {
+  test::TempDir dir;
+  CBillSettings settings;
+  std::filesystem::create_directory(dir.Path("Jul13.mbf"));
+  test::MakeFifo(dir.Path("Jul13.iuf"));
+  std::filesystem::create_symlink("/dev/zero", dir.Path("Aug13.mbf"));
+  test::WriteFile(dir.Path("Sep13.mbf"), "bill");
+  ::chmod(dir.Path("Sep13.mbf").c_str(), 0);
+  std::filesystem::create_symlink("Oct13.mbf", dir.Path("Oct13.mbf"));
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"Jul13.mbf", dir.Path("Jul13.mbf") + ": is a folder; " + dir.Path("Jul13.iuf") + ": is not a regular file"},
+      {"Aug13.iuf", dir.Path("Aug13.mbf") + ": is not a regular file; " + dir.Path("Aug13.iuf") +
+                        ": No such file or directory"},
+      {"Sep13.mbf", dir.Path("Sep13.mbf") + ": Permission denied; " + dir.Path("Sep13.iuf") +
+                        ": No such file or directory"},
+      {"Oct13.mbf", dir.Path("Oct13.mbf") + ": Too many levels of symbolic links; " + dir.Path("Oct13.iuf") +
+                        ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "Sep13.mbf" && ::geteuid() == 0)
+      continue; // the superuser reads a file of mode 000
+    OpenResult result;
+    ASSERT_EQ(OpenBillPair(dir.Path(c.name), settings, result), nullptr);
+    EXPECT_EQ(OpenFailureMessage(dir.Path(c.name), result), c.message);
+  }
 }
 
 TEST(OpenMessages, SettingsFailureNamesTheProfileFile) {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "settings/bill_settings.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -63,6 +66,45 @@ TEST(Settings, FileThatIsNotRegularIsAMissingProfile) {
     EXPECT_EQ(s.m_nMarkAverage, 1);
     EXPECT_EQ(s.m_timeAutoLast, CTime::FromLocal(1990, 1, 1, 6, 0, 0));
   }
+}
+
+// What is read as a zero or kept at a default because it is not a number, a
+// colour or a date is noted; the values used stay as read.
+TEST(Settings, ValuesThatAreNoNumberColourOrDateAreNoted) {
+  const struct {
+    const char* name;
+    const char* ini;
+    std::vector<std::string> problems;
+    int nKeysFound;
+  } cases[] = {
+      {"nothing", "", {}, 0},
+      {"numbers with words after", "[ZANIP]\nEnable= 1 please\n[Auto]\nEnable=-0\n", {}, 2},
+      {"empty values", "[ZANIP]\nEnable=\n[Graphs]\nPeakColor=\n", {}, 2},
+      {"words",
+       "[ZANIP]\nEnable=yes please\nShow Get Info=+\n[Graphs]\nCheapColor=0 0 blue\nPeakColor=red\n"
+       "MarkAverage=x1\n[File]\nReadme=none\n",
+       {"[File] Readme = none is not a number; 0 is used",
+        "[Graphs] PeakColor = red is not a colour of three numbers (R G B); 0 0 0 is used",
+        "[Graphs] CheapColor = 0 0 blue is not a colour of three numbers (R G B); 0 0 0 is used",
+        "[Graphs] MarkAverage = x1 is not a number; 0 is used",
+        "[ZANIP] Enable = yes please is not a number; 0 is used",
+        "[ZANIP] Show Get Info = + is not a number; 0 is used"},
+       6},
+      {"a colour short of numbers is as written", "[Graphs]\nPeakColor=255\n", {}, 1},
+      {"start date",
+       "[ZANIP]\nStart Date=99/99/99\n",
+       {"[ZANIP] Start Date = 99/99/99 is not a date from 06/10/95 to 31/12/99 (dd/mm/yy); 01/01/1970 is used"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CBillSettings s = Load(c.ini);
+    EXPECT_EQ(s.m_problems, c.problems);
+    EXPECT_EQ(s.m_nKeysFound, c.nKeysFound);
+  }
+  const CBillSettings s = Load("[ZANIP]\nEnable=yes\n[Graphs]\nPeakColor=red\n");
+  EXPECT_EQ(s.m_bZanIPEnable, 0);
+  EXPECT_EQ(s.m_clrPeak, RGB(0, 0, 0));
 }
 
 TEST(Settings, SectionAndKeyNamesIgnoreCase) {

@@ -493,7 +493,8 @@ TEST(StatementCommand, TextFormsIntoFilesAsOnStandardOutput) {
       {"json by option", "--json", "--json -o statement.out"},
       {"json by name", "--json", "-o statement.json"},
       {"csv by name", "--csv", "-o statement.CSV"},
-      {"the option over the name", "--csv", "--csv -o statement.json"},
+      // An option and a name of another form are refused (ExitStatuses).
+      {"the option with its own name", "--csv", "--csv -o statement.csv"},
   };
   for (const auto& c : cases) {
     const auto out = RunCommand(Cli("statement " + std::string(c.options) + " " + bills));
@@ -524,6 +525,10 @@ TEST(StatementCommand, ExitStatuses) {
       {"json and csv", "statement --json --csv " + kExamples + "/Jan13.mbf", 2, "excludes"},
       {"json into pages", "statement --json " + kExamples + "/Jan13.mbf -o " + dir.Path("s.pdf"), 2, "--json"},
       {"png to standard output", "statement --format png " + kExamples + "/Jan13.mbf", 2, "-o FILE.png"},
+      {"csv into a json name", "statement --csv " + kExamples + "/Jan13.mbf -o " + dir.Path("s.json"), 2,
+       "s.json: the name says json, --csv writes csv"},
+      {"json into a csv name", "statement --json " + kExamples + "/Jan13.mbf -o " + dir.Path("s.CSV"), 2,
+       "s.CSV: the name says csv, --json writes json"},
       {"no bill", "statement", 2, "BILL"},
       {"both files of one month", "statement " + kExamples + "/Jan13.mbf " + kExamples + "/Jan13.iuf", 0, ""},
       {"one month from two folders, the first stays",
@@ -542,6 +547,10 @@ TEST(StatementCommand, ExitStatuses) {
     }
     if (c.exitCode == 0 && !*c.err) {
       EXPECT_EQ(result.err, "") << c.name;
+    }
+    if (c.exitCode == 2) {
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("s.json"))) << c.name;
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("s.CSV"))) << c.name;
     }
   }
 }

@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                    false, 12.34f, 15.0f - 12.34f, 12.34f + (15.0f - 12.34f),
                    (12.34f + (15.0f - 12.34f)) * 0.175f - 0.005f,
                    ((12.34f + (15.0f - 12.34f)) * 0.175f - 0.005f) + (12.34f + (15.0f - 12.34f))},
+        // Connection charges that reach the minimum need no top-up: the text
+        // bill's surcharge, made for its usage alone, is not charged.
+        TotalsCase{"MinimumReachedDropsFilesSurcharge", true, kStart, 2013, 8, 5.0f, 10.0f, 10.0f, 0, 0,
+                   0, false, 15.0f, 0.0f, 15.0f, 15.0f * 0.175f - 0.005f,
+                   (15.0f * 0.175f - 0.005f) + 15.0f},
+        TotalsCase{"AboveMinimumDropsFilesSurcharge", true, kStart, 2013, 7, 20.0f, 0, 3.0f, 0, 0, 0,
+                   false, 20.0f, 0.0f, 20.0f, 3.5f - 0.005f, (3.5f - 0.005f) + 20.0f},
         // Internet charges 4.00 and usage 3.00: connection 7.00, surcharge 8.00.
         TotalsCase{"InternetChargesCount", true, kStart, 2013, 7, 3.0f, 4.0f, 0, 1.0f, 2.0f, 0,
                    false, 7.0f, 8.0f, 16.0f, 16.0f * 0.175f - 0.005f,

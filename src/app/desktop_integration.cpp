@@ -2,14 +2,19 @@
 #include "app/desktop_integration.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "platform/file.h"
 
 namespace wyn {
 
@@ -36,44 +41,106 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
-bool ReadWholeFile(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+// What reading a file of the desktop found.
+enum class FileState { missing, read, tooLarge, notRegular, failed };
+
+// Reads path into text when it is a regular file of at most nLimit bytes.
+// Never waits: a FIFO or a device is refused on the descriptor opened
+// without blocking, before any read. *pReason takes the system's words for
+// a failure. Not through the platform's readers, which would count the file
+// among the program's inputs and so keep the atomic writer off it.
+FileState ReadDesktopFile(const fs::path& path, size_t nLimit, std::string& text,
+                          std::string* pReason = nullptr) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    const int nError = errno;
+    if (pReason)
+      *pReason = std::strerror(nError);
+    return nError == ENOENT || nError == ENOTDIR ? FileState::missing : FileState::failed;
+  }
+  struct stat st {};
+  FileState state = FileState::read;
+  if (::fstat(fd, &st) != 0) {
+    if (pReason)
+      *pReason = std::strerror(errno);
+    state = FileState::failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    state = FileState::notRegular;
+  } else if (static_cast<uint64_t>(st.st_size) > nLimit) {
+    state = FileState::tooLarge;
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > nLimit) {
+          state = FileState::tooLarge; // it grew while read
+          break;
+        }
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR && errno != EAGAIN) {
+        if (pReason)
+          *pReason = std::strerror(errno);
+        state = FileState::failed;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (state != FileState::read)
+    text.clear();
+  return state;
 }
 
-// Writes text to path unless it already holds exactly that text; the new file
-// replaces the old one in one rename so a reader never sees half of it.
+// The type of what path names, links followed; 0 when nothing is there.
+mode_t FileType(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Writes text to path unless it already holds exactly that text, through
+// the atomic writer: a reader never sees half of it, a link stays a link to
+// the file it names, and the file keeps its mode and owner. Anything there
+// but a regular file (a FIFO, a device, a folder) is left alone and said.
 // Returns true when the file was written; errors go to errors.
 bool WriteIfChanged(const fs::path& path, const std::string& text, std::vector<std::string>& errors) {
   std::string current;
-  if (ReadWholeFile(path, current) && current == text)
+  std::string reason;
+  switch (ReadDesktopFile(path, text.size(), current, &reason)) {
+  case FileState::read:
+    if (current == text)
+      return false;
+    break;
+  case FileState::notRegular:
+    errors.push_back(path.string() + ": not a regular file; left as it is");
     return false;
+  case FileState::failed:
+    // A file that cannot be read is not replaced blindly.
+    errors.push_back(path.string() + ": " + reason);
+    return false;
+  case FileState::missing:
+  case FileState::tooLarge:
+    if (const mode_t type = FileType(path); type != 0 && type != S_IFREG) {
+      errors.push_back(path.string() + ": not a regular file; left as it is");
+      return false;
+    }
+    break;
+  }
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) {
     errors.push_back(path.parent_path().string() + ": " + ec.message());
     return false;
   }
-  const fs::path temp = path.string() + ".wyn-new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      errors.push_back(temp.string() + ": cannot write");
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    errors.push_back(path.string() + ": " + ec.message());
-    fs::remove(temp, ec);
+  try {
+    WriteFileAtomically(path.string(),
+                        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                        true);
+  } catch (const std::system_error& e) {
+    errors.push_back(e.what());
     return false;
   }
   return true;
@@ -121,6 +188,8 @@ bool StartDetached(const std::string& program, const std::string& argument) {
 }
 
 constexpr const char* kMimePackageName = "wynprint.xml";
+// The shared-mime-info table of a whole system is some tens of kilobytes.
+constexpr size_t kMaxGlobsBytes = 64u * 1024 * 1024;
 
 } // namespace
 
@@ -270,27 +339,10 @@ std::string MimeAppsWithDefault(const std::string& mimeAppsText) {
       name.pop_back();
     if (name != key)
       continue;
-    std::istringstream values(line.substr(eq + 1));
-    std::string value;
-    std::string rest;
-    bool bFirst = true;
-    bool bOursFirst = false;
-    while (std::getline(values, value, ';')) {
-      while (!value.empty() && value.front() == ' ')
-        value.erase(0, 1);
-      while (!value.empty() && value.back() == ' ')
-        value.pop_back();
-      if (value.empty())
-        continue;
-      if (bFirst)
-        bOursFirst = value == ours;
-      bFirst = false;
-      if (value != ours)
-        rest += value + ";";
-    }
-    if (bOursFirst)
+    // The user's choice, whatever it is, stays: ours only fills a gap.
+    if (line.find_first_not_of(" \t;", eq + 1) != std::string::npos)
       return mimeAppsText;
-    line = key + "=" + ours + ";" + rest;
+    line = key + "=" + ours + ";";
     std::string text;
     for (const std::string& l : lines)
       text += l + "\n";
@@ -313,9 +365,22 @@ std::string MimeAppsWithDefault(const std::string& mimeAppsText) {
   return text;
 }
 
+bool IsInstalledOnTheSystem(const DesktopPlaces& places) {
+  for (const std::string& dir : places.dataDirs)
+    if (FileType(fs::path(dir) / "applications" / kDesktopFileId) == S_IFREG)
+      return true;
+  return false;
+}
+
 DesktopRegistrationResult RegisterDesktopIntegration(const DesktopRegistration& registration,
                                                      const DesktopPlaces& places) {
   DesktopRegistrationResult result;
+  // An installed program's package has registered it for every user; a copy
+  // per user would only shadow the package's own files.
+  if (IsInstalledOnTheSystem(places)) {
+    result.bInstalled = true;
+    return result;
+  }
   if (places.strDataHome.empty() || places.strConfigHome.empty()) {
     result.errors.push_back("no data or configuration folder");
     return result;
@@ -328,7 +393,8 @@ DesktopRegistrationResult RegisterDesktopIntegration(const DesktopRegistration& 
     globFiles.push_back(fs::path(dir) / "mime" / "globs2");
   for (const fs::path& globs : globFiles) {
     std::string text;
-    if (ReadWholeFile(globs, text) && !OtherTypeOfExtension(text).empty()) {
+    if (ReadDesktopFile(globs, kMaxGlobsBytes, text) == FileState::read &&
+        !OtherTypeOfExtension(text).empty()) {
       result.bExtensionTaken = true;
       break;
     }
@@ -359,11 +425,25 @@ DesktopRegistrationResult RegisterDesktopIntegration(const DesktopRegistration& 
 
   if (!result.bExtensionTaken) {
     const fs::path mimeApps = fs::path(places.strConfigHome) / "mimeapps.list";
-    std::string current;
-    ReadWholeFile(mimeApps, current);
-    const std::string updated = MimeAppsWithDefault(current);
-    if (updated != current)
-      result.bDefaultWritten = WriteIfChanged(mimeApps, updated, result.errors);
+    std::string current, reason;
+    switch (ReadDesktopFile(mimeApps, kMaxMimeAppsBytes, current, &reason)) {
+    case FileState::missing:
+    case FileState::read:
+      if (const std::string updated = MimeAppsWithDefault(current); updated != current)
+        result.bDefaultWritten = WriteIfChanged(mimeApps, updated, result.errors);
+      break;
+    case FileState::tooLarge:
+      result.warnings.push_back(mimeApps.string() + ": larger than " +
+                                std::to_string(kMaxMimeAppsBytes / (1024 * 1024)) +
+                                " MB, which no list of default programs is; left as it is");
+      break;
+    case FileState::notRegular:
+      result.errors.push_back(mimeApps.string() + ": not a regular file; left as it is");
+      break;
+    case FileState::failed:
+      result.errors.push_back(mimeApps.string() + ": " + reason);
+      break;
+    }
   }
   return result;
 }

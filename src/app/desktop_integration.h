@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Registration of the bill type with the desktop, per user, at every start:
-// the freedesktop.org equivalents of a file type with its open command.
+// Registration of the bill type with the desktop, per user, at every start
+// of a program the system does not know (no installed desktop entry): the
+// freedesktop.org equivalents of a file type with its open command.
 // Everything here is best effort: a failure is reported in the result and
-// never stops the program. Files already as they should be are not rewritten.
+// never stops the program. Files already as they should be are not
+// rewritten; files are written through the atomic writer (a link stays a
+// link, a file keeps its mode and owner); nothing but a regular file is
+// opened, and none is waited on. The user's own default program for bills
+// is never replaced.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,8 +19,12 @@ namespace wyn {
 // The MIME type of a bill text file (*.mbf) and its description.
 constexpr const char* kBillMimeType = "application/x-zanbil";
 constexpr const char* kBillTypeName = "ZanBil Document";
-// Desktop file id of the program and base name of its icon.
+// Desktop file id of the program (the name of its desktop entry file, also
+// as installed) and base name of its icon.
 constexpr const char* kDesktopFileId = "wynprint.desktop";
+// A mimeapps.list larger than this is left alone: no list of defaults is
+// anywhere near it, and reading it whole could take the machine's memory.
+constexpr size_t kMaxMimeAppsBytes = 1024 * 1024;
 constexpr const char* kIconName = "wynprint";
 
 struct DesktopPlaces {
@@ -41,7 +51,9 @@ struct DesktopRegistrationResult {
   bool bDefaultWritten = false;
   bool bExtensionTaken = false; // *.mbf already belongs to another type
   bool bUpdateStarted = false;
-  std::vector<std::string> errors; // one line per failed step
+  bool bInstalled = false; // the system knows the program; nothing was done
+  std::vector<std::string> errors;   // one line per failed step
+  std::vector<std::string> warnings; // a step left undone on purpose, and why
 };
 
 // The mime/packages document that defines the bill type; the *.mbf pattern
@@ -60,11 +72,17 @@ std::string QuoteExecArgument(const std::string& executablePath);
 // pattern *.mbf, or empty when none does.
 std::string OtherTypeOfExtension(const std::string& globs2Text);
 
-// mimeapps.list text with our desktop file first among the defaults of the
-// bill type; the rest of the text is kept as it is.
+// mimeapps.list text with our desktop file as the default of the bill type
+// where the text names none; a text that names one, ours or another, is
+// returned as it is, and so is the rest of the text.
 std::string MimeAppsWithDefault(const std::string& mimeAppsText);
 
-// Does the whole registration under places.
+// True when a directory of places.dataDirs holds an installed desktop
+// entry of the program (applications/kDesktopFileId).
+bool IsInstalledOnTheSystem(const DesktopPlaces& places);
+
+// Does the whole registration under places; nothing at all when
+// IsInstalledOnTheSystem.
 DesktopRegistrationResult RegisterDesktopIntegration(const DesktopRegistration& registration,
                                                      const DesktopPlaces& places);
 

@@ -118,6 +118,10 @@ void CWynPrintApp::RegisterDesktop() {
   } catch (const std::exception& e) {
     m_registration.errors.push_back(e.what());
   }
+  // The desktop's files are the user's: what was left alone, and why, is
+  // said where a terminal or the journal has it.
+  WarnOnStandardError(m_registration.warnings);
+  WarnOnStandardError(m_registration.errors);
 }
 
 CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail,
@@ -130,12 +134,17 @@ CWynPrintApp::StartStep CWynPrintApp::PrepareInstance(const std::string& strTail
     return m_step;
   }
 
+  WarnOnStandardError(SettingsWarnings(*m_pDoc->m_pSettings));
+
   const std::string tail = TrimCommandLine(strTail);
   if (tail.empty()) {
     m_pDoc->OnNewDocument();
   } else {
     const std::string path = DocumentPathFromTail(tail, strCurrentDir);
     if (!m_pDoc->OnOpenDocument(path)) {
+      // The window ends without a word, as it always has; the terminal or
+      // the journal of a desktop start learns why.
+      SayOnStandardError(OpenFailureMessage(path, m_pDoc->GetOpenResult()));
       m_pDoc.reset();
       RegisterDesktop();
       m_step = StartStep::quit;

@@ -233,6 +233,16 @@ CheckFinding LineFinding(const CBill& bill, std::span<const std::unique_ptr<CBil
                    "the month",
                    nIndex);
   }
+  case checkOtherMonth: {
+    const auto lt = LocalOf(line.m_time);
+    const auto billTime = LocalOf(bill.m_timeMonth);
+    const auto monthText = [](const auto& t) {
+      return t ? FormatC("%04d-%02d", t->nYear, t->nMonth) : std::string("?");
+    };
+    return Finding(checkOtherMonth, where, {"month", monthText(lt)}, {"bill", monthText(billTime)},
+                   "the line is dated in another month than the bill, yet charged to the bill's month",
+                   nIndex);
+  }
   case checkNegativeCost:
     return Finding(checkNegativeCost, where, {"cost", MoneyText(line.m_fCost)},
                    {"duration", LineDurationText(line.m_span)}, "a connection with a negative cost",
@@ -606,6 +616,12 @@ void CheckLines(const CBill& bill, const BillCheckInput& input, CheckCollector& 
     const auto lt = LocalOf(line->m_time);
     if (lt && billTime && lt->nYear != billTime->nYear)
       out.AddLine(checkOtherYear, i);
+    // The text bill's reading ends at a line of another month, so only the
+    // archive's lines can be of one (a text line dated on a day its month
+    // lacks is an impossible date instead).
+    else if (lt && billTime && lt->nMonth != billTime->nMonth && line->m_nKind == kindInternet &&
+             !bill.m_bHasInternetLines)
+      out.AddLine(checkOtherMonth, i);
     if (IsCharged(line->m_nKind) && line->m_fCost < 0.0f)
       out.AddLine(checkNegativeCost, i);
     if (IsCharged(line->m_nKind) && line->m_span.GetTotalSeconds() == 0 && line->m_fCost != 0.0f)
@@ -689,6 +705,8 @@ const char* CheckKindName(CheckKind nKind) {
     return "duration-saturates";
   case checkMinutesOverflow:
     return "minutes-overflow";
+  case checkOtherMonth:
+    return "other-month";
   }
   return "unknown";
 }

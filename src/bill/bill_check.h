@@ -40,13 +40,14 @@ enum CheckKind : int {
   checkNotFinite,          // a cost, amount or total that is no finite number (nan, inf)
   checkDurationSaturates,  // a duration too long for the bill, read as the longest it holds
   checkMinutesOverflow,    // a minutes total too large for the figure the reports print
+  checkOtherMonth,         // an archive line dated in another month of the bill's year
 };
 
 // "misread-amount", "usage-charge", "vat", "total", "duplicate-start",
 // "overlap", "other-year", "negative-cost", "cost-without-duration",
 // "archive-differs", "utf8-text", "reading-ended", "amounts-missing",
 // "dropped-line", "impossible-date", "amount-not-plain", "not-finite",
-// "duration-saturates", "minutes-overflow".
+// "duration-saturates", "minutes-overflow", "other-month".
 const char* CheckKindName(CheckKind nKind);
 
 // One of a finding's two figures: what it is and its value, as printed.

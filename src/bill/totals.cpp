@@ -74,8 +74,10 @@ void CBill::ComputeMinimumAndVat(BillTotals& t) const {
                 static_cast<float>(nDays);
     }
     t.fConnectionCharges = m_fInternetCharges + t.fConnectionCharges;
-    if (minimum > t.fConnectionCharges)
-      t.fSurcharge = minimum - t.fConnectionCharges;
+    // The text bill's surcharge tops up its own usage alone; once the
+    // archive's connections are added it no longer applies, and charges
+    // that reach the minimum need no top-up at all.
+    t.fSurcharge = minimum > t.fConnectionCharges ? minimum - t.fConnectionCharges : 0.0f;
   }
 
   t.fSubtotal = (m_fVattableCharges + t.fConnectionCharges) + t.fSurcharge;

@@ -19,25 +19,26 @@ namespace {
 // A file the person named must be there: only the default profile may be
 // missing.
 bool CheckNamedSettings(const std::string& strPath) {
-  if (strPath.empty()) {
-    // A default profile that is there but cannot be read is not "missing":
-    // the run goes on with every default, but says so, once.
-    static bool bWarned = false;
-    const std::string strDefault = CProfile::DefaultPath("ZAN", "Billing");
-    struct stat st {};
-    if (!bWarned && ::stat(strDefault.c_str(), &st) == 0) {
-      if (const std::string problem = InputFileProblem(strDefault); !problem.empty()) {
-        SayWarning(problem + "; every setting takes its default");
-        bWarned = true;
-      }
-    }
+  // A default profile that is there but cannot be read is not "missing":
+  // the run goes on with every default, and SettingsWarnings says so.
+  if (strPath.empty())
     return true;
-  }
   const std::string problem = InputFileProblem(strPath);
   if (problem.empty())
     return true;
   SayError(problem);
   return false;
+}
+
+// What of the settings was not read as written, said once a run however
+// often a command loads them.
+void WarnAboutSettings(const CBillSettings& settings) {
+  static bool bWarned = false;
+  if (bWarned)
+    return;
+  bWarned = true;
+  for (const std::string& warning : SettingsWarnings(settings))
+    SayWarning(warning);
 }
 
 void SaySettingsFailure(const std::string& strPath) {
@@ -70,6 +71,7 @@ std::unique_ptr<CBillSettings> LoadSettingsOrSay(const std::string& strPath) {
     SaySettingsFailure(strPath);
     return nullptr;
   }
+  WarnAboutSettings(*settings);
   return settings;
 }
 
@@ -84,6 +86,7 @@ std::unique_ptr<CWynPrintDoc> OpenDocumentOrSay(const std::string& strSettingsPa
     SaySettingsFailure(strSettingsPath);
     return nullptr;
   }
+  WarnAboutSettings(*doc->m_pSettings);
   if (!doc->OnOpenDocument(strBillPath)) {
     SayError(OpenFailureMessage(strBillPath, doc->GetOpenResult()));
     return nullptr;

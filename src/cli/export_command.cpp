@@ -12,6 +12,7 @@
 #include "bill/line_text.h"
 #include "bill/text_notes.h"
 #include "cli/cli_common.h"
+#include "cli/render_command.h"
 #include "document/wynprint_doc.h"
 #include "platform/file.h"
 #include "platform/cp1252.h"
@@ -98,6 +99,16 @@ std::string BillCsv(const CBill& bill, const CBillSettings& settings, bool bRaw)
 
 int RunExport(const std::string& billPath, const std::string& outPath,
               const std::string& settingsPath, bool bRaw) {
+  // A name that says another of the tool's forms would hold CSV under a
+  // name that promises something else; said before any bill is read.
+  std::string other = RenderFormatOfPath(outPath);
+  const size_t dot = outPath.find_last_of("./");
+  if (dot != std::string::npos && outPath[dot] == '.' && EqualsNoCase(outPath.substr(dot), ".json"))
+    other = "json";
+  if (outPath != "-" && !other.empty()) {
+    SayError(outPath + ": the name says " + other + ", export writes csv");
+    return kExitUsage;
+  }
   const std::unique_ptr<CWynPrintDoc> doc = OpenDocumentOrSay(settingsPath, billPath);
   if (!doc)
     return kExitFailure;

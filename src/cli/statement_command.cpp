@@ -175,6 +175,19 @@ int RunStatement(const StatementOptions& options) {
     return kExitUsage;
   }
 
+  // A file whose name says the other text form would hold what it does not
+  // say.
+  const std::string textForm = options.bCsv ? "csv" : options.bJson ? "json" : "";
+  for (const char* szNamed : {"csv", "json"}) {
+    const std::string& out = options.strOutPath;
+    const size_t n = std::strlen(szNamed) + 1;
+    if (!textForm.empty() && textForm != szNamed && out.size() > n &&
+        EqualsNoCase(out.substr(out.size() - n), std::string(".") + szNamed)) {
+      SayError(out + ": the name says " + szNamed + ", --" + textForm + " writes " + textForm);
+      return kExitUsage;
+    }
+  }
+
   const std::unique_ptr<CBillSettings> pSettings = LoadSettingsOrSay(options.strSettingsPath);
   if (!pSettings)
     return kExitFailure;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "document/open_messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 
 #include "platform/archive.h"
 #include "platform/crt.h"
+#include "platform/file.h"
 #include "platform/profile.h"
 
 namespace wyn {
@@ -29,7 +31,16 @@ constexpr const char* kNameHint =
 std::string OpenFailureMessage(const std::string& strPath, const OpenResult& result) {
   if (result.bBadName)
     return strPath + ": " + kNameHint;
-  return "neither " + result.strTextPath + " nor " + result.strArchivePath + " can be opened";
+  // Each file with its own reason: a bill that is only unreadable reads very
+  // differently from one that is not there.
+  std::string message;
+  for (const std::string* path : {&result.strTextPath, &result.strArchivePath}) {
+    std::string problem = InputFileProblem(*path);
+    if (problem.empty())
+      problem = *path + ": cannot be opened"; // readable again by now
+    message += (message.empty() ? "" : "; ") + problem;
+  }
+  return message;
 }
 
 std::string ArchiveWarning(const OpenResult& result) {
@@ -45,9 +56,14 @@ std::string InputFileProblem(const std::string& strPath) {
   if (fd < 0)
     return strPath + ": " + std::strerror(errno);
   struct stat st {};
-  const bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const int nStat = ::fstat(fd, &st);
+  const int nError = errno;
   ::close(fd);
-  return bRegular ? std::string() : strPath + ": not a regular file";
+  if (nStat != 0)
+    return strPath + ": " + std::strerror(nError);
+  if (S_ISDIR(st.st_mode))
+    return strPath + ": is a folder";
+  return S_ISREG(st.st_mode) ? std::string() : strPath + ": is not a regular file";
 }
 
 std::vector<std::string> OpenWarnings(const std::string& strPath, const OpenResult& result) {
@@ -77,6 +93,37 @@ std::vector<std::string> OpenWarnings(const std::string& strPath, const OpenResu
   if (result.bTextPresent && !result.bTextRecognised)
     warnings.push_back(result.strTextPath +
                        ": no line or amount of a bill was recognised in it (is it a bill text?)");
+  return warnings;
+}
+
+std::vector<std::string> SettingsWarnings(const CBillSettings& settings) {
+  std::vector<std::string> warnings;
+  const std::string& path = settings.m_strProfilePath;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    return warnings;
+  if (std::string problem = InputFileProblem(path); !problem.empty()) {
+    warnings.push_back(problem + "; every setting takes its default");
+    return warnings;
+  }
+  if (settings.m_nKeysFound == 0 && st.st_size > 0) {
+    // A file of only blanks and comments is an empty profile as meant; one
+    // with anything else is not what was meant (binary junk, another file).
+    std::string text;
+    bool bContent = false;
+    if (ReadRegularFile(path, text)) {
+      for (size_t i = 0; i < text.size() && !bContent;) {
+        const size_t end = std::min(text.find('\n', i), text.size());
+        const size_t first = text.find_first_not_of(" \t\r", i);
+        bContent = first < end && text[first] != ';' && text[first] != '#';
+        i = end + 1;
+      }
+    }
+    if (bContent)
+      warnings.push_back(path + ": no setting was found in it; every setting takes its default");
+  }
+  for (const std::string& problem : settings.m_problems)
+    warnings.push_back(path + ": " + problem);
   return warnings;
 }
 

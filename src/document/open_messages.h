@@ -15,8 +15,9 @@ namespace wyn {
 inline constexpr const char* kFailedToCreateDocument = "Failed to create empty document.";
 
 // Why OpenBillPair(strPath, ...) gave no bill: "PATH: the file name gives no
-// bill month: ..." when result.bBadName, else "neither TEXT nor ARCHIVE can be
-// opened".
+// bill month: ..." when result.bBadName, else each file's reason as
+// InputFileProblem gives it: "TEXT: Permission denied; ARCHIVE: No such file
+// or directory".
 std::string OpenFailureMessage(const std::string& strPath, const OpenResult& result);
 
 // "ARCHIVE: damaged archive skipped (CAUSE)" when the month opened without its
@@ -30,9 +31,19 @@ std::string ArchiveWarning(const OpenResult& result);
 std::vector<std::string> OpenWarnings(const std::string& strPath, const OpenResult& result);
 
 // Why the file a person named cannot serve as an input: "PATH: REASON"
-// with the system's reason, or "PATH: not a regular file"; empty when it can
-// be opened for reading.
+// with the system's reason, "PATH: is a folder" or "PATH: is not a regular
+// file" (a FIFO, a device, a socket); empty when it can be opened for
+// reading. Never waits on a FIFO or a device.
 std::string InputFileProblem(const std::string& strPath);
+
+// What of the settings file settings were loaded from was not read as
+// written, one text each, naming the file: a file that is there but cannot
+// be read and why ("FILE: Permission denied; every setting takes its
+// default"), a file in which no setting is found, and each value read as a
+// zero or a default because it is not a number, a colour or a date
+// (CBillSettings::m_problems). Nothing for a missing file, which means every
+// default.
+std::vector<std::string> SettingsWarnings(const CBillSettings& settings);
 
 // Why CBillSettings::Load(strSettingsPath) failed; an empty path names the
 // default profile file.

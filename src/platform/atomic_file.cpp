@@ -59,7 +59,11 @@ bool IsInput(const struct stat& st) {
 constexpr size_t kTempSlots = 1024;
 std::array<std::atomic<char*>, kTempSlots> g_tempNames{};
 std::atomic<int> g_nHandlers{0};
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a person or
+// the system sends a running program (the list GNU sort cleans up for).
+// SIGPIPE is among them for a program that has not ignored it.
+constexpr int kCleanupSignals[] = {SIGALRM, SIGHUP,  SIGINT,    SIGPIPE, SIGQUIT, SIGTERM,
+                                   SIGUSR1, SIGUSR2, SIGVTALRM, SIGXCPU, SIGXFSZ};
 
 extern "C" void RemoveTempFilesAndDie(int nSignal) {
   g_nHandlers.fetch_add(1);

@@ -49,17 +49,6 @@ bool CReadFile::Open(const std::string& path) {
   const int fd = OpenRegularFile(path);
   if (fd < 0)
     return false;
-  // Others may read but not write while we read: a read lease is refused with
-  // EAGAIN exactly when some process holds the file open for writing. Any
-  // other refusal (not our file, a file system without leases) tells us
-  // nothing, so the open stands. The lease is dropped at once: holding it
-  // would have the kernel signal us when a writer arrives.
-  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-  } else if (errno == EAGAIN) {
-    ::close(fd);
-    return false;
-  }
   m_fd = fd;
   m_path = path;
   return true;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading files the way the bill formats expect: opened for reading while no
-// other program has them open for writing, read in text mode or as bytes.
+// Reading files the way the bill formats expect: opened for reading as they
+// stand, whoever else has them open, read in text mode or as bytes.
 // Writing files whole: a reader sees the old content or the new, never part.
 #pragma once
 
@@ -26,10 +26,11 @@ int OpenRegularFile(const std::string& path);
 // when OpenRegularFile refuses it or a read fails.
 bool ReadRegularFile(const std::string& path, std::string& bytes);
 
-// A file opened read-only. The open fails when the file is missing, is not a
-// regular file (without waiting on a FIFO or a device), or is at that moment
-// open for writing by another process (where the file system can tell: a
-// read lease is refused then).
+// A file opened read-only. The open fails when the file is missing,
+// unreadable or not a regular file (without waiting on a FIFO or a device).
+// It takes no lease and no lock: Linux has no way to keep writers out, and a
+// lease would have the kernel signal this process when one arrives. What a
+// half-written file holds is for its reader to judge.
 class CReadFile {
 public:
   CReadFile() = default;
@@ -150,8 +151,10 @@ void NoteInputFile(dev_t device, ino_t inode);
 // written through Write, through GetFd, or by anything that opens
 // GetTempPath by name without replacing the file (a rename onto it would
 // lose the mode and the sync). Destroying it without a successful Commit
-// removes the temporary file, and so does SIGINT, SIGTERM or SIGHUP ending
-// the process (where the program left their default action in place).
+// removes the temporary file, and so does a signal whose default action ends
+// the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGVTALRM,
+// SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ) where the program left that default
+// in place: one it ignores or handles itself keeps its own way.
 //
 // The target is the file a symbolic link names, through every link: the
 // link stays and its target is replaced, in the target's folder. A target

@@ -15,12 +15,32 @@ namespace {
 // Setting texts pass through a 132-character buffer.
 constexpr size_t kSettingBuffer = 132;
 
+// No value read from a line holds a line end: the default of a missing key.
+constexpr const char* kMissing = "\n";
+
 std::string ReadSetting(const CProfile& profile, const char* section, const char* key,
-                        const std::string& defaultText) {
-  std::string value = profile.GetProfileString(section, key, defaultText);
+                        const std::string& defaultText, int* pFound = nullptr) {
+  std::string value = profile.GetProfileString(section, key, kMissing);
+  if (value == kMissing)
+    value = defaultText;
+  else if (pFound)
+    ++*pFound;
   if (value.size() > kSettingBuffer - 1)
     value.resize(kSettingBuffer - 1);
   return value;
+}
+
+// atoi reads the text as 0 when no digit follows the blanks and the sign. An
+// empty value is taken as meant to be 0.
+bool ReadsAsNoNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+    ++i;
+  if (i == text.size())
+    return false;
+  if (text[i] == '+' || text[i] == '-')
+    ++i;
+  return i == text.size() || text[i] < '0' || text[i] > '9';
 }
 
 std::string CurrentDirectory() {
@@ -62,33 +82,75 @@ void CBillSettings::Load(const CProfile& profile) {
     path += '/';
   m_strPath = path;
 
-  m_nReadme = AtoI(ReadSetting(profile, "File", "Readme", "0"));
+  m_nKeysFound = profile.GetProfileString("File", "Path", kMissing) != kMissing ? 1 : 0;
+  m_problems.clear();
+  const auto number = [&](const char* section, const char* key, const char* defaultText) {
+    const std::string text = ReadSetting(profile, section, key, defaultText, &m_nKeysFound);
+    const int value = AtoI(text);
+    if (ReadsAsNoNumber(text))
+      m_problems.push_back("[" + std::string(section) + "] " + key + " = " + text +
+                           " is not a number; 0 is used");
+    return value;
+  };
+  const auto color = [&](const char* key, const char* defaultText) {
+    const std::string text = ReadSetting(profile, "Graphs", key, defaultText, &m_nKeysFound);
+    const COLORREF value = ParseColor(text);
+    // ParseColor's tokens: a word that is no number gives its component 0.
+    size_t i = 0;
+    for (int n = 0; n < 3; ++n) {
+      while (i < text.size() && text[i] == ' ')
+        ++i;
+      const size_t start = i;
+      while (i < text.size() && text[i] != ' ')
+        ++i;
+      if (start < i && ReadsAsNoNumber(std::string_view(text).substr(start, i - start))) {
+        m_problems.push_back("[Graphs] " + std::string(key) + " = " + text +
+                             " is not a colour of three numbers (R G B); " +
+                             FormatC("%d %d %d", GetRValue(value), GetGValue(value), GetBValue(value)) +
+                             " is used");
+        break;
+      }
+    }
+    return value;
+  };
 
-  m_clrBackground = ParseColor(ReadSetting(profile, "Graphs", "BackgroundColor", "255 255 255"));
-  m_clrAxis = ParseColor(ReadSetting(profile, "Graphs", "AxisColor", "0 0 0"));
-  m_clrXLabel = ParseColor(ReadSetting(profile, "Graphs", "XLabelColor", "0 0 0"));
-  m_clrYLabel = ParseColor(ReadSetting(profile, "Graphs", "YLabelColor", "0 0 0"));
-  m_clrPeak = ParseColor(ReadSetting(profile, "Graphs", "PeakColor", "255 0 0"));
-  m_clrCheap = ParseColor(ReadSetting(profile, "Graphs", "CheapColor", "0 0 255"));
-  m_clrZanIP = ParseColor(ReadSetting(profile, "Graphs", "ZANIPColor", "0 255 0"));
-  m_clrAverage = ParseColor(ReadSetting(profile, "Graphs", "AverageColor", "0 0 0"));
+  m_nReadme = number("File", "Readme", "0");
 
-  m_nMarkAverage = AtoI(ReadSetting(profile, "Graphs", "MarkAverage", "1"));
-  m_bAutoEnable = AtoI(ReadSetting(profile, "Auto", "Enable", "0"));
-  m_bAutoInform = AtoI(ReadSetting(profile, "Auto", "Inform", "1"));
-  m_bAutoCollect = AtoI(ReadSetting(profile, "Auto", "Collect", "0"));
+  m_clrBackground = color("BackgroundColor", "255 255 255");
+  m_clrAxis = color("AxisColor", "0 0 0");
+  m_clrXLabel = color("XLabelColor", "0 0 0");
+  m_clrYLabel = color("YLabelColor", "0 0 0");
+  m_clrPeak = color("PeakColor", "255 0 0");
+  m_clrCheap = color("CheapColor", "0 0 255");
+  m_clrZanIP = color("ZANIPColor", "0 255 0");
+  m_clrAverage = color("AverageColor", "0 0 0");
+
+  m_nMarkAverage = number("Graphs", "MarkAverage", "1");
+  m_bAutoEnable = number("Auto", "Enable", "0");
+  m_bAutoInform = number("Auto", "Inform", "1");
+  m_bAutoCollect = number("Auto", "Collect", "0");
 
   // Fixed positions: dd?mm?yyyy, the separators are not looked at.
-  const std::string last = ReadSetting(profile, "Auto", "Last", "01/01/1990");
+  const std::string last = ReadSetting(profile, "Auto", "Last", "01/01/1990", &m_nKeysFound);
   const auto field = [&last](size_t pos, size_t n) {
     return pos < last.size() ? AtoI(std::string_view(last).substr(pos, n)) : 0;
   };
   m_timeAutoLast = CTime::FromLocal(field(6, 4), field(3, 2), field(0, 2), 6, 0, 0);
 
-  m_bZanIPEnable = AtoI(ReadSetting(profile, "ZANIP", "Enable", "0"));
-  m_bZanIPShowGetInfo = AtoI(ReadSetting(profile, "ZANIP", "Show Get Info", "1"));
-  const std::string start = ReadSetting(profile, "ZANIP", "Start Date", "06/10/95");
-  ParseStartDate(start.c_str(), &m_timeZanIPStart);
+  m_bZanIPEnable = number("ZANIP", "Enable", "0");
+  m_bZanIPShowGetInfo = number("ZANIP", "Show Get Info", "1");
+  const std::string start = ReadSetting(profile, "ZANIP", "Start Date", "06/10/95", &m_nKeysFound);
+  if (!ParseStartDate(start.c_str(), &m_timeZanIPStart)) {
+    std::string used = "?";
+    try {
+      const LocalTime lt = m_timeZanIPStart.GetLocalTime();
+      used = FormatC("%02d/%02d/%04d", lt.nDay, lt.nMonth, lt.nYear);
+    } catch (const CTimeError&) {
+    }
+    m_problems.push_back("[ZANIP] Start Date = " + start +
+                         " is not a date from 06/10/95 to 31/12/99 (dd/mm/yy); " + used +
+                         " is used");
+  }
 }
 
 std::string CBillSettings::BillFolderFor(const std::string& strBillPath) const {

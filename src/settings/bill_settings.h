@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/color.h"
 #include "platform/time.h"
@@ -71,6 +72,13 @@ public:
 
   // The profile file the settings came from.
   std::string m_strProfilePath;
+  // How many of the keys read were in the profile: 0 for a file that holds
+  // no setting (missing, unreadable or no settings file at all).
+  int m_nKeysFound = 0;
+  // Each value Load read as a zero or kept a default for because it is not a
+  // number, a colour or a date, in the words of a warning: "[ZANIP] Enable =
+  // yes please is not a number; 0 is used". The values used stay as read.
+  std::vector<std::string> m_problems;
 };
 
 } // namespace wyn

@@ -19,12 +19,23 @@ cp "$SOURCE_DIR/examples/Jul13.mbf" "$bills/"
 write_settings "$bills"
 sum_before=$(cd "$bills" && md5sum *)
 
-# --- neither file of the month: no window, no message, exit code 0
+# --- neither file of the month: no window, no message box, exit code 0;
+# why each file cannot be opened goes to standard error only
 rc=0
-timeout 20 "$WYNPRINT" "$bills/Aug13.mbf" >"$E2E_TMP/missing.out" 2>&1 || rc=$?
+timeout 20 "$WYNPRINT" "$bills/Aug13.mbf" >"$E2E_TMP/missing.out" 2>"$E2E_TMP/missing.err" || rc=$?
 check "missing bill exits with 0" test "$rc" -eq 0
-check "missing bill says nothing" test ! -s "$E2E_TMP/missing.out"
+check "missing bill prints nothing on standard output" test ! -s "$E2E_TMP/missing.out"
+check "missing bill says why on standard error, and nothing else" test "$(cat "$E2E_TMP/missing.err")" = \
+  "wynprint: $bills/Aug13.mbf: No such file or directory; $bills/Aug13.iuf: No such file or directory"
 check "missing bill shows no window" bash -c '! xdotool search --name "WYN Print" >/dev/null 2>&1'
+mkdir "$bills/Sep13.mbf"
+mkfifo "$bills/Sep13.iuf"
+rc=0
+timeout 20 "$WYNPRINT" "$bills/Sep13.iuf" >/dev/null 2>"$E2E_TMP/odd.err" || rc=$?
+check "a folder and a FIFO for the bill exit with 0" test "$rc" -eq 0
+check "a folder and a FIFO for the bill are said as such" grep -qxF \
+  "wynprint: $bills/Sep13.mbf: is a folder; $bills/Sep13.iuf: is not a regular file" "$E2E_TMP/odd.err"
+rm -r "$bills/Sep13.mbf" "$bills/Sep13.iuf"
 
 # --- settings that cannot be loaded: the framework's message, then exit 0
 cp "$HOME/.config/ZAN/billing.ini" "$E2E_TMP/good.ini"
@@ -220,5 +231,70 @@ check "desktop entry written" grep -q "^Exec=$(readlink -f "$WYNPRINT") %f$" \
   "$HOME/.local/share/applications/wynprint.desktop"
 check "bill type written" test -f "$HOME/.local/share/mime/packages/wynprint.xml"
 check "bill type is the default" grep -q '^application/x-zanbil=wynprint.desktop;' "$HOME/.config/mimeapps.list"
+
+# --- settings read as defaults or zeros: said on standard error, once each,
+# and the window opens with the values used as before
+printf '[ZANIP]\nEnable=yes please\nStart Date=99/99/99\n[Graphs]\nPeakColor=red\n' \
+  >"$HOME/.config/ZAN/billing.ini"
+"$WYNPRINT" "$bills/Jul13.mbf" >/dev/null 2>"$E2E_TMP/values.err" &
+app=$!
+E2E_PIDS+=($app)
+check "settings with odd values open the window" wait_window '^Jul13.mbf - WYN Print$' >/dev/null
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+ini="$HOME/.config/ZAN/billing.ini"
+for line in "[ZANIP] Enable = yes please is not a number; 0 is used" \
+  "[ZANIP] Start Date = 99/99/99 is not a date from 06/10/95 to 31/12/99 (dd/mm/yy); 01/01/1970 is used" \
+  "[Graphs] PeakColor = red is not a colour of three numbers (R G B); 0 0 0 is used"; do
+  check "settings warning once: $line" test "$(grep -cxF "wynprint: warning: $ini: $line" "$E2E_TMP/values.err")" -eq 1
+done
+rm "$ini"
+mkdir "$ini"
+timeout 20 "$WYNPRINT" "$bills/Aug13.mbf" >/dev/null 2>"$E2E_TMP/unreadable.err" || true
+check "a settings file that cannot be read is said, with why" grep -qxF \
+  "wynprint: warning: $ini: is a folder; every setting takes its default" "$E2E_TMP/unreadable.err"
+rmdir "$ini"
+cp "$E2E_TMP/good.ini" "$ini"
+
+# --- the user's files kept: a mimeapps.list linked to a dotfiles copy with
+# the user's own viewer stays as it is; a FIFO for the bill type neither
+# hangs the start nor is replaced; a mimeapps.list over 1 MB is left alone
+mkdir -p "$HOME/dotfiles"
+printf '[Default Applications]\napplication/x-zanbil=viewer.desktop;\n' >"$HOME/dotfiles/mimeapps.list"
+chmod 600 "$HOME/dotfiles/mimeapps.list"
+dotfiles_before=$(cat "$HOME/dotfiles/mimeapps.list")
+rm "$HOME/.config/mimeapps.list"
+ln -s ../dotfiles/mimeapps.list "$HOME/.config/mimeapps.list"
+mv "$HOME/.local/share/mime/packages/wynprint.xml" "$E2E_TMP/wynprint.xml"
+mkfifo "$HOME/.local/share/mime/packages/wynprint.xml"
+"$WYNPRINT" "$bills/Jul13.mbf" >/dev/null 2>"$E2E_TMP/kept.err" &
+app=$!
+E2E_PIDS+=($app)
+kept=$(wait_window '^Jul13.mbf - WYN Print$') || kept=
+# The registration runs once the window is painted: it says the FIFO, and the
+# window still answers its Exit on the menu bar.
+check "the FIFO is said, without waiting on it" wait_for 20 grep -qxF \
+  "wynprint: warning: $HOME/.local/share/mime/packages/wynprint.xml: not a regular file; left as it is" \
+  "$E2E_TMP/kept.err"
+if [ -n "$kept" ]; then
+  xdotool mousemove --window "$kept" 62 9 click 1 || true
+fi
+check "a FIFO for the bill type does not hang the program" wait_for 10 bash -c "! kill -0 $app"
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+check "the FIFO stays a FIFO" test -p "$HOME/.local/share/mime/packages/wynprint.xml"
+# The type as it was, so that no rebuild of the desktop's database is
+# started to outlive the test; a start that finds no bill registers too.
+rm "$HOME/.local/share/mime/packages/wynprint.xml"
+mv "$E2E_TMP/wynprint.xml" "$HOME/.local/share/mime/packages/wynprint.xml"
+timeout 20 "$WYNPRINT" "$bills/Aug13.mbf" >/dev/null 2>&1 || true
+check "mimeapps.list is still a link" test -L "$HOME/.config/mimeapps.list"
+check "the user's default viewer stays" test "$(cat "$HOME/dotfiles/mimeapps.list")" = "$dotfiles_before"
+check "the dotfiles copy keeps its mode" test "$(stat -c %a "$HOME/dotfiles/mimeapps.list")" = 600
+rm "$HOME/.config/mimeapps.list"
+head -c 1100000 /dev/zero | tr '\0' '#' >"$HOME/.config/mimeapps.list"
+timeout 20 "$WYNPRINT" "$bills/Aug13.mbf" >/dev/null 2>"$E2E_TMP/large.err" || true
+check "a mimeapps.list over 1 MB is left alone" test "$(stat -c %s "$HOME/.config/mimeapps.list")" -eq 1100000
+check "a mimeapps.list over 1 MB is said" grep -qF "$HOME/.config/mimeapps.list: larger than 1 MB" "$E2E_TMP/large.err"
 
 e2e_finish
