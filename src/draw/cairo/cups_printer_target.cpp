@@ -2,6 +2,8 @@
 #include "draw/cairo/cups_printer_target.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -219,11 +221,23 @@ public:
     return jobs;
   }
 
-  void Set(const std::string& strPrinter, int nJobId) {
+  // A job is being made on strPrinter: a signal that comes meanwhile waits
+  // for its id (Made) to cancel it.
+  void Making(const std::string& strPrinter) {
     WatchSignals();
     const std::lock_guard lock(m_mutex);
     m_strPrinter = strPrinter;
-    m_nJobId = nJobId;
+    m_nJobId = 0;
+    m_bMaking = true;
+  }
+  // The job being made has nJobId (0: none was made).
+  void Made(int nJobId) {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_nJobId = nJobId;
+      m_bMaking = false;
+    }
+    m_made.notify_all();
   }
   void Clear(int nJobId) {
     const std::lock_guard lock(m_mutex);
@@ -292,7 +306,9 @@ private:
       if (n != 1)
         return;
       {
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        // The scheduler may have made the job whose id is still on its way.
+        m_made.wait_for(lock, std::chrono::seconds(10), [this] { return !m_bMaking; });
         if (m_nJobId != 0)
           cupsCancelJob2(CUPS_HTTP_DEFAULT, m_strPrinter.c_str(), m_nJobId, 0);
         m_nJobId = 0;
@@ -312,8 +328,10 @@ private:
 
   std::once_flag m_once;
   std::mutex m_mutex;
+  std::condition_variable m_made;
   std::string m_strPrinter;
   int m_nJobId = 0;
+  bool m_bMaking = false;
 };
 
 } // namespace
@@ -493,15 +511,16 @@ bool CCupsPrinterTarget::StartJob(const std::string& strJobName) {
     m_bRefused = true;
     return false;
   }
+  LiveJobs::Get().Making(m_printer->strName);
   m_nJobId = cupsCreateJob(CUPS_HTTP_DEFAULT, m_printer->strName.c_str(), strJobName.c_str(), options.Count(),
                            options.Get());
+  LiveJobs::Get().Made(m_nJobId);
   m_nLastJobId = m_nJobId;
   if (m_nJobId == 0) {
     m_strLastError = CupsReason();
     m_bRefused = true;
     return false;
   }
-  LiveJobs::Get().Set(m_printer->strName, m_nJobId);
   m_pdf.Start(InOrientation(m_sheet, m_nOrientation), m_strTitle.empty() ? strJobName : m_strTitle);
   m_bInJob = true;
   return true;
