@@ -66,7 +66,9 @@ start_app() {
 
 quit_app() {
   keys "$main" alt+e
-  timeout 10 tail --pid=$app -f /dev/null || kill "$app"
+  # A program left stopped by a slowing down would never end.
+  kill -CONT "$app" 2>/dev/null || true
+  timeout 10 tail --pid=$app -f /dev/null || { kill "$app"; kill -CONT "$app"; } 2>/dev/null || true
   local rc=0
   wait "$app" || rc=$?
   check "program ends with 0" test "$rc" -eq 0
@@ -140,12 +142,16 @@ E2E_PIDS+=($throttle)
 keys "$main" alt+p b c
 if progress=$(wait_window '^Printing$' 20); then
   check "printing window shows" true
-  sleep 0.5
-  # A job the slowing could not hold (a busy machine) ends before the
-  # shot; a window gone never comes back to be taken.
+  # Held still while the window is looked at and its Cancel pressed (a busy
+  # machine lets a slowed-down program run more than its share): the click
+  # waits for it to go on, and it reads the click before the next page.
+  kill "$throttle" 2>/dev/null || true
+  wait "$throttle" 2>/dev/null || true
+  kill -STOP "$app" 2>/dev/null || true
   timeout 10 import -window "$progress" "$E2E_OUT/printing-window.png" || true
-  read -r pw ph <<<"$(window_size "$progress" | tr x ' ')"
-  xdotool mousemove --window "$progress" $((pw / 2)) $((ph - 24)) click 1
+  read -r pw ph <<<"$(window_size "$progress" | tr x ' ')" || true
+  xdotool mousemove --window "$progress" $((${pw:-0} / 2)) $((${ph:-0} - 24)) click 1 || true
+  kill -CONT "$app" 2>/dev/null || true
   check "Cancel closes the printing window" wait_gone '^Printing$' 30
 else
   check "printing window shows" false
@@ -154,6 +160,7 @@ kill "$throttle" 2>/dev/null || true
 wait "$throttle" 2>/dev/null || true
 kill -CONT "$app" 2>/dev/null || true
 sleep 2
+kill -CONT "$app" 2>/dev/null || true
 check "cancelled job reached no printer" test "$(ls "$E2E_JOBS"/*.pdf | wc -l)" = "$njobs"
 check "cancelled job left nothing queued" test -z "$(lpstat -W not-completed -o)"
 # The window works again after the cancelled job.
@@ -434,7 +441,10 @@ interrupt() {
   kill -STOP "$pid" 2>/dev/null || true
   kill -"$signal" "$pid" 2>/dev/null || true
   kill -CONT "$pid" 2>/dev/null || true
-  timeout 30 tail --pid="$pid" -f /dev/null || true
+  sleep 0.2
+  kill -CONT "$pid" 2>/dev/null || true
+  # One that does not end is stopped for good, not waited for for ever.
+  timeout 30 tail --pid="$pid" -f /dev/null || kill -KILL "$pid" 2>/dev/null || true
 }
 for signal in INT TERM HUP; do
   before=$(count_jobs)
