@@ -36,6 +36,9 @@ packages=(
   # what a screen reader sees of the window (AT-SPI)
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   cups cups-bsd cups-client
+  # the print system's own PDF filter (pdftopdf), which the PPD queues of
+  # the print test pass their jobs through
+  cups-filters
   # the peers the benchmarks compare against
   enscript ghostscript gnuplot-nox hyperfine
   # peak memory and instruction counts of bench/load.sh

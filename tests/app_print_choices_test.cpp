@@ -27,6 +27,7 @@ struct JobOptionsCase {
   bool bLandscape;
   int nExpectedCopies;
   Options expected;
+  const char* szPaper = "";
 };
 
 void PrintTo(const JobOptionsCase& c, std::ostream* os) { *os << c.szName; }
@@ -35,7 +36,8 @@ class JobOptionsTest : public testing::TestWithParam<JobOptionsCase> {};
 
 TEST_P(JobOptionsTest, DialogChoicesReachTheJob) {
   const JobOptionsCase& c = GetParam();
-  const PrintJobOptions options = JobOptionsFromDialog({c.nCopies, c.bCollate, c.duplex}, c.bLandscape);
+  const PrintJobOptions options =
+      JobOptionsFromDialog({c.nCopies, c.bCollate, c.duplex, c.szPaper}, c.bLandscape);
   EXPECT_EQ(options.nCopies, c.nExpectedCopies);
   EXPECT_EQ(options.options, c.expected);
 }
@@ -58,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         JobOptionsCase{"AutoPortrait", 2, true, QPrinter::DuplexAuto, false, 2,
                        {{"collate", "true"}, {"sides", "two-sided-long-edge"}}},
         JobOptionsCase{"AutoLandscape", 1, true, QPrinter::DuplexAuto, true, 1,
-                       {{"sides", "two-sided-short-edge"}}}),
+                       {{"sides", "two-sided-short-edge"}}},
+        // The paper shown in the dialog is the job's, whatever the queue's
+        // own default.
+        JobOptionsCase{"PaperChosen", 1, false, QPrinter::DuplexNone, false, 1,
+                       {{"sides", "one-sided"}, {"media", "Letter"}}, "Letter"}),
     [](const testing::TestParamInfo<JobOptionsCase>& info) { return std::string(info.param.szName); });
 
 struct SheetCase {

@@ -649,7 +649,7 @@ TEST_F(WynPrintAppTest, YearGraphReadsTheMonthsBesideTheBill) {
   EXPECT_NE(beside, yearGraph("[File]\nPath=" + m_dir.Path("started-here") + "\n[ZANIP]\nEnable=1\n", false));
 }
 
-// A printer that refuses the job is named, with CUPS's reason.
+// A printer that refuses the job is named, with the report and CUPS's reason.
 TEST_F(WynPrintAppTest, RefusedJobNamesThePrinterAndTheReason) {
   fs::copy_file(fs::path(WYN_SOURCE_DIR) / "examples" / "Jul13.mbf", m_dir.Get() / "Jul13.mbf");
   // No scheduler answers on this socket, so CUPS refuses to create the job.
@@ -666,7 +666,9 @@ TEST_F(WynPrintAppTest, RefusedJobNamesThePrinterAndTheReason) {
   EXPECT_EQ(app->RunPrint(reportInvoice, *pPrinter, progress).outcome, PrintOutcome::refused);
   unsetenv("CUPS_SERVER");
   EXPECT_EQ(box.text, "Could not start print job.");
-  const std::string prefix = "the printer office refused the job: ";
+  // The queue, the report and CUPS's reason; a queue that cannot be asked
+  // says nothing of itself.
+  const std::string prefix = "the printer office refused the job \"Invoice for July 2013\": ";
   ASSERT_EQ(box.informative.rfind(prefix, 0), 0u) << box.informative;
   EXPECT_GT(box.informative.size(), prefix.size() + 3) << box.informative;
   EXPECT_EQ(box.informative.substr(prefix.size()), pPrinter->GetLastError());

@@ -217,6 +217,47 @@ TEST_F(CliTest, PrintWithoutThePrinterSaysHowToGetTheReportAnyway) {
   }
 }
 
+// Copies, options and a destination that lp would not take are usage
+// errors, said before any printer is asked for.
+TEST_F(CliTest, PrintTakesCopiesOptionsAndDestinationAsLpReadsThem) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string message;
+  };
+  const std::string bill = ShellQuote(WYN_TEST_DATA "/worked_example_Jul13.mbf");
+  const std::string copies = ": the number of copies is a whole number from 1 to 999, in decimal";
+  const std::string option = ": a job option is NAME=VALUE, several apart by spaces (as lp -o takes them)";
+  const std::vector<Case> cases = {
+      {"Zero", "-n 0", "wynprint-cli: -n 0" + copies},
+      {"Negative", "--copies=-3", "wynprint-cli: -n -3" + copies},
+      {"Hexadecimal", "-n 0x10", "wynprint-cli: -n 0x10" + copies},
+      {"Word", "-n abc", "wynprint-cli: -n abc" + copies},
+      {"Fraction", "--copies 2.5", "wynprint-cli: -n 2.5" + copies},
+      {"TooMany", "-n 1000", "wynprint-cli: -n 1000" + copies},
+      {"Switch", "-o landscape", "wynprint-cli: -o landscape" + option},
+      {"SwitchAmongOptions", "-o 'sides=one-sided nocollate'", "wynprint-cli: -o sides=one-sided nocollate" + option},
+      {"NoName", "-o =A4", "wynprint-cli: -o =A4" + option},
+      {"EmptyDestination", "-d ''", "wynprint-cli: -d: the destination's name is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = RunCommand("env CUPS_SERVER=" + ShellQuote(m_dir.Path("no-cups.sock")) +
+                              " PRINTER= LPDEST= " + Run("print " + bill + " --report invoice " + c.args));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("no printer"), std::string::npos) << r.err;
+  }
+  // A plain decimal count with a leading zero is taken, as lp takes it: the
+  // command goes on to look for the printer.
+  const auto r = RunCommand("env CUPS_SERVER=" + ShellQuote(m_dir.Path("no-cups.sock")) +
+                            " PRINTER= LPDEST= " + Run("print " + bill + " --report invoice -n 010 -o "
+                                                       "'sides=two-sided-long-edge media=A4'"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no printer: no CUPS scheduler answers"), std::string::npos) << r.err;
+}
+
 // What a person new to the tool tries first, and what it must answer: the
 // exit status, and a text of standard error (or output) that says why.
 TEST_F(CliTest, AsANewUserTriesIt) {

@@ -5,6 +5,9 @@
 #include "draw/cairo/cups_printer_target.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,34 +17,47 @@ namespace wyn {
 namespace {
 
 TEST(PrintJobOptions, TakesNameEqualsValueAsLpDoes) {
+  using Options = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* szText;
-    bool bTaken;
-    const char* szName;
-    const char* szValue;
+    Options expected; // empty: refused, nothing added
   };
   const Case cases[] = {
-      {"sides=two-sided-long-edge", true, "sides", "two-sided-long-edge"},
-      {"media=Letter", true, "media", "Letter"},
-      {"job-sheets=none,none", true, "job-sheets", "none,none"},
-      {"page-label=a=b", true, "page-label", "a=b"}, // the first '=' ends the name
-      {"fit-to-page=", true, "fit-to-page", ""},
-      {"landscape", false, "", ""},
-      {"=value", false, "", ""},
-      {"", false, "", ""},
+      {"sides=two-sided-long-edge", {{"sides", "two-sided-long-edge"}}},
+      {"job-sheets=none,none", {{"job-sheets", "none,none"}}},
+      {"page-label=a=b", {{"page-label", "a=b"}}}, // the first '=' ends the name
+      {"fit-to-page=", {{"fit-to-page", ""}}},
+      // Several in one argument, as lp -o takes them (CUPS keeps them in
+      // the order of their names).
+      {"sides=two-sided-long-edge media=A4", {{"media", "A4"}, {"sides", "two-sided-long-edge"}}},
+      {"  media=A4\n\tsides=one-sided  ", {{"media", "A4"}, {"sides", "one-sided"}}},
+      // Spaces inside a value are quoted or escaped.
+      {"job-name='a b' copies=2", {{"copies", "2"}, {"job-name", "a b"}}},
+      {"job-name=\"it's =x\"", {{"job-name", "it's =x"}}},
+      {"job-name=a\\ b", {{"job-name", "a b"}}},
+      {"media-col={media-size={x-dimension=21000 y-dimension=29700}} sides=one-sided",
+       {{"media-col", "{media-size={x-dimension=21000 y-dimension=29700}}"}, {"sides", "one-sided"}}},
+      // CUPS would read a word without '=' as a switch, or drop a word
+      // without a name; neither is NAME=VALUE.
+      {"landscape", {}},
+      {"nocollate", {}},
+      {"sides=one-sided landscape", {}},
+      {"=value", {}},
+      {"media=A4 =value", {}},
+      {"", {}},
+      {"   ", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szText);
     PrintJobOptions options;
-    EXPECT_EQ(options.Add(c.szText), c.bTaken);
-    if (!c.bTaken) {
-      EXPECT_TRUE(options.options.empty());
-      continue;
-    }
-    ASSERT_EQ(options.options.size(), 1u);
-    EXPECT_EQ(options.options[0].first, c.szName);
-    EXPECT_EQ(options.options[0].second, c.szValue);
+    EXPECT_EQ(options.Add(c.szText), !c.expected.empty());
+    EXPECT_EQ(options.options, c.expected);
   }
+  // Each argument adds to the options before it.
+  PrintJobOptions options;
+  ASSERT_TRUE(options.Add("sides=one-sided"));
+  ASSERT_TRUE(options.Add("media=Letter"));
+  EXPECT_EQ(options.options, (Options{{"sides", "one-sided"}, {"media", "Letter"}}));
 }
 
 TEST(SheetLayout, LandscapeTurnsTheMarginsWithTheSheet) {
@@ -108,7 +124,30 @@ TEST_F(NoScheduler, NoPrinterAndEveryJobDeclined) {
   EXPECT_EQ(gone.PrintableArea(DMORIENT_PORTRAIT).cx, 2029);
   EXPECT_FALSE(gone.StartJob("job"));
   EXPECT_FALSE(gone.GetLastError().empty());
+  EXPECT_EQ(gone.GetLastError().find("Success"), std::string::npos);
   EXPECT_EQ(gone.GetJobId(), 0);
+  // Said with the queue and the report; a queue that cannot be asked says
+  // nothing of itself.
+  EXPECT_EQ(gone.DescribeFailure(), "the printer office refused the job \"job\": " + gone.GetLastError());
+  gone.SetDocumentTitle("Invoice for July 2013");
+  EXPECT_EQ(gone.DescribeFailure(),
+            "the printer office refused the job \"Invoice for July 2013\": " + gone.GetLastError());
+}
+
+TEST_F(NoScheduler, AnOptionTooLongForIppIsRefusedBeforeAnyJob) {
+  CCupsPrinterTarget target(PrinterDestination{"office", {}});
+  PrintJobOptions options;
+  ASSERT_TRUE(options.Add("job-name=" + std::string(40000, 'a')));
+  target.SetJobOptions(options);
+  ASSERT_TRUE(target.CreateDC());
+  EXPECT_FALSE(target.StartJob("job"));
+  EXPECT_EQ(target.GetLastError(), "the option job-name is longer than a print job's option can be (32767 bytes)");
+  // The longest value IPP carries goes on to CUPS, which cannot be reached.
+  options.options.clear();
+  ASSERT_TRUE(options.Add("job-name=" + std::string(32767, 'a')));
+  target.SetJobOptions(options);
+  EXPECT_FALSE(target.StartJob("job"));
+  EXPECT_EQ(target.GetLastError().find("longer than"), std::string::npos) << target.GetLastError();
 }
 
 } // namespace

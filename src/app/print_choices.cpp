@@ -66,7 +66,12 @@ private:
 } // namespace
 
 PrintDialogChoices PrintDialogChoices::Of(const QPrinter& printer) {
-  return {printer.copyCount(), printer.collateCopies(), printer.duplex()};
+  const QPageSize paper = printer.pageLayout().pageSize();
+  // A size of the person's own has no name a queue would know.
+  std::string strPaper;
+  if (paper.isValid() && paper.id() != QPageSize::Custom)
+    strPaper = paper.key().toStdString();
+  return {printer.copyCount(), printer.collateCopies(), printer.duplex(), strPaper};
 }
 
 PrintJobOptions JobOptionsFromDialog(const PrintDialogChoices& choices, bool bLandscape) {
@@ -90,6 +95,8 @@ PrintJobOptions JobOptionsFromDialog(const PrintDialogChoices& choices, bool bLa
     break;
   }
   options.options.emplace_back("sides", szSides);
+  if (!choices.strPaper.empty())
+    options.options.emplace_back("media", choices.strPaper);
   return options;
 }
 
@@ -150,15 +157,17 @@ std::unique_ptr<PrintTarget> RunPrintDialog(const PrintDialogRequest& request, P
                              request.pdfInfo.strTitle, JobOptionsFromDialog(PrintDialogChoices::Of(printer), request.bLandscape));
 }
 
-std::string RefusedJobDetail(const PrintTarget& target) {
+std::string FailedJobDetail(const PrintTarget& target, const std::string& strFallback) {
   if (const auto* pCups = dynamic_cast<const CCupsPrinterTarget*>(&target)) {
-    const std::string name = pCups->GetPrinter() ? pCups->GetPrinter()->strName : std::string();
-    const std::string& reason = pCups->GetLastError();
-    return "the printer " + name + " refused the job: " + (reason.empty() ? "CUPS gave no reason" : reason);
+    std::string detail = pCups->DescribeFailure();
+    if (detail.empty() && pCups->GetPrinter())
+      detail = "the printer " + pCups->GetPrinter()->strName + " refused the job: CUPS gave no reason";
+    return detail.empty() ? strFallback : detail;
   }
   if (const auto* pFile = dynamic_cast<const CFileTarget*>(&target))
-    return pFile->GetError();
-  return {};
+    if (!pFile->GetError().empty())
+      return pFile->GetError();
+  return strFallback;
 }
 
 } // namespace wyn

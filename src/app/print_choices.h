@@ -43,14 +43,16 @@ struct PrintDialogChoices {
   int nCopies = 1;
   bool bCollate = false;
   QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+  std::string strPaper; // the paper's name as a driver knows it ("A4", "Letter"); empty: none chosen
 
   static PrintDialogChoices Of(const QPrinter& printer);
 };
 
 // The options of a CUPS job the dialog's choices make: the copies, with
-// collation when there is more than one, and two-sided printing (the
-// toolkit's "auto" is the long edge for a portrait report, the short edge
-// for a landscape one, as lp(1) pairs them).
+// collation when there is more than one, two-sided printing (the toolkit's
+// "auto" is the long edge for a portrait report, the short edge for a
+// landscape one, as lp(1) pairs them) and the paper, which the job is then
+// laid out on.
 PrintJobOptions JobOptionsFromDialog(const PrintDialogChoices& choices, bool bLandscape);
 
 // The sheet of a page layout, in portrait, in 0.1 mm: its full paper and
@@ -69,9 +71,11 @@ std::unique_ptr<CCupsPrinterTarget> CreatePrinterTarget(std::optional<PrinterDes
 // pProgress (may be null) outlives the target.
 std::unique_ptr<PrintTarget> RunPrintDialog(const PrintDialogRequest& request, PrintProgress* pProgress);
 
-// Why target refused to start a job, for the person: "the printer NAME
-// refused the job: REASON" with CUPS's reason, or the file that could not be
-// written and why; empty when the target says nothing.
-std::string RefusedJobDetail(const PrintTarget& target);
+// Why target refused a job or failed it once started, for the person: the
+// printer, the report, CUPS's reason and what the queue says of itself
+// ("the printer NAME refused the job "TITLE": REASON; the queue says:
+// ..."), or the file that could not be written and why; strFallback when
+// the target says nothing.
+std::string FailedJobDetail(const PrintTarget& target, const std::string& strFallback = {});
 
 } // namespace wyn

@@ -274,8 +274,14 @@ PrintJobResult CWynPrintApp::RunPrint(int nReportKind, PrintTarget& target, QWid
     const BusyWindowGuard busy(*m_pFrame, progress);
     result = m_pView->PrintReport(nReportKind, target);
   }
+  // A job the printer refused, or one that CUPS failed after it was made
+  // (its pages could not be sent), is said with the framework's one message
+  // for a print job; a job the person cancelled is not.
   if (result.outcome == PrintOutcome::refused)
-    ShowFrameworkMessage(m_pFrame.get(), kCouldNotStartPrintJob, RefusedJobDetail(target));
+    ShowFrameworkMessage(m_pFrame.get(), kCouldNotStartPrintJob, FailedJobDetail(target));
+  else if (result.outcome == PrintOutcome::aborted && !result.bCancelled &&
+           dynamic_cast<const CCupsPrinterTarget*>(&target))
+    ShowFrameworkMessage(m_pFrame.get(), kCouldNotStartPrintJob, FailedJobDetail(target, result.strMessage));
   return result;
 }
 

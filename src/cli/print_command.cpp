@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/print_command.h"
 
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -44,16 +45,29 @@ std::string RenderInstead(const PrintOptions& options, const ReportKindInfo& kin
 // why, when there is none.
 std::optional<PrinterDestination> ChoosePrinter(const PrintOptions& options, const ReportKindInfo& kind) {
   std::optional<PrinterDestination> printer =
-      options.strPrinter.empty() ? DefaultPrinterDestination() : FindPrinterDestination(options.strPrinter);
+      options.bPrinterGiven ? FindPrinterDestination(options.strPrinter) : DefaultPrinterDestination();
   if (printer)
     return printer;
-  if (options.strPrinter.empty())
+  if (!options.bPrinterGiven)
     std::cerr << "wynprint-cli: no printer: " << MissingPrinterReason({}) << "\n";
   else
     std::cerr << "wynprint-cli: no printer named " << options.strPrinter << ": "
               << MissingPrinterReason(options.strPrinter) << "\n";
   std::cerr << "wynprint-cli: to get the report as a PDF file instead: " << RenderInstead(options, kind) << "\n";
   return std::nullopt;
+}
+
+// The copies as lp -n takes them: plain decimal digits ("010" is ten), 1 to
+// 999; nothing for anything else ("0", "-3", "0x10", "abc", "2.5").
+std::optional<int> CopiesFromText(const std::string& text) {
+  constexpr int kMaxCopies = 999;
+  int nCopies = 0;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), nCopies);
+  if (error != std::errc() || end != text.data() + text.size() || nCopies < 1 || nCopies > kMaxCopies)
+    return std::nullopt;
+  return nCopies;
 }
 
 } // namespace
@@ -65,12 +79,21 @@ int RunPrint(const PrintOptions& options) {
     return kExitUsage;
   }
   PrintJobOptions jobOptions;
-  jobOptions.nCopies = options.nCopies;
+  const std::optional<int> copies = CopiesFromText(options.strCopies);
+  if (!copies) {
+    SayError("-n " + options.strCopies + ": the number of copies is a whole number from 1 to 999, in decimal");
+    return kExitUsage;
+  }
+  jobOptions.nCopies = *copies;
   for (const std::string& option : options.jobOptions)
     if (!jobOptions.Add(option)) {
-      SayError("-o " + option + ": a job option is NAME=VALUE (as lp -o takes it)");
+      SayError("-o " + option + ": a job option is NAME=VALUE, several apart by spaces (as lp -o takes them)");
       return kExitUsage;
     }
+  if (options.bPrinterGiven && options.strPrinter.empty()) {
+    SayError("-d: the destination's name is empty (lpstat -e lists the destinations)");
+    return kExitUsage;
+  }
 
   const std::unique_ptr<CWynPrintDoc> doc = OpenDocumentOrSay(options.strSettingsPath, options.strBillPath);
   if (!doc)
@@ -95,8 +118,8 @@ int RunPrint(const PrintOptions& options) {
   case PrintOutcome::refused:
   case PrintOutcome::aborted:
     std::cerr << "wynprint-cli: " << result.strMessage << "\n";
-    if (!target.GetLastError().empty())
-      std::cerr << "wynprint-cli: " << printer->strName << ": " << target.GetLastError() << "\n";
+    if (const std::string strWhy = target.DescribeFailure(); !strWhy.empty())
+      std::cerr << "wynprint-cli: " << strWhy << "\n";
     return kExitFailure;
   case PrintOutcome::completed:
     break;
@@ -122,19 +145,20 @@ void AddPrintCommand(CLI::App& app, const std::string& settingsPath) {
   print->add_option("--report", options->strReport, "the report to print")
       ->required()
       ->check(CLI::IsMember(ReportKindNames(), CLI::ignore_case));
-  print->add_option("-d,--printer", options->strPrinter,
-                    "the CUPS destination to print on instead of the default (as lp -d takes it)")
-      ->option_text("NAME");
-  print->add_option("-n,--copies", options->nCopies, "the number of copies (as lp -n takes it)")
-      ->check(CLI::Range(1, 999))
+  CLI::Option* pPrinter =
+      print->add_option("-d,--printer", options->strPrinter,
+                        "the CUPS destination to print on instead of the default (as lp -d takes it)")
+          ->option_text("NAME");
+  print->add_option("-n,--copies", options->strCopies, "the number of copies, 1 to 999 (as lp -n takes it)")
       ->option_text("COPIES");
   print->add_option("-o,--option", options->jobOptions,
-                    "a job option for CUPS, as lp -o takes it (sides=two-sided-long-edge, "
-                    "media=Letter, ...); again for more")
+                    "job options for CUPS, as lp -o takes them (sides=two-sided-long-edge, "
+                    "media=Letter, several apart by spaces); again for more")
       ->option_text("NAME=VALUE")
       ->allow_extra_args(false);
-  print->callback([options, &settingsPath] {
+  print->callback([options, pPrinter, &settingsPath] {
     options->strSettingsPath = settingsPath;
+    options->bPrinterGiven = pPrinter->count() > 0;
     throw CLI::RuntimeError(RunPrint(*options));
   });
 }

@@ -16,10 +16,11 @@ namespace wyn {
 struct PrintOptions {
   std::string strBillPath;
   std::string strReport;       // invoice, receipt, connections, month, year
-  std::string strPrinter;      // CUPS destination; empty: the default one
+  std::string strPrinter;      // CUPS destination, when bPrinterGiven
+  bool bPrinterGiven = false;  // else the default destination
   std::string strSettingsPath; // empty: the default profile
-  int nCopies = 1;
-  std::vector<std::string> jobOptions; // NAME=VALUE, as lp -o takes them
+  std::string strCopies = "1"; // as lp -n takes it: a plain decimal number
+  std::vector<std::string> jobOptions; // NAME=VALUE words, as lp -o takes them
 };
 
 // Adds "print" to app. The command runs at the end of app's parse with the
@@ -31,7 +32,10 @@ void AddPrintCommand(CLI::App& app, const std::string& settingsPath);
 // default one. On success prints the printer, the CUPS job id and the page
 // count on stdout and returns 0; a missing or unknown printer (with the
 // render command that writes the report to a PDF file instead), a refused
-// or failed job or an unopenable bill are reported on stderr and return 1.
+// or failed job (with the queue, the report and the reasons of CUPS and of
+// the queue) or an unopenable bill are reported on stderr and return 1; a
+// copy count, a job option or a destination name that cannot be right
+// returns 2, before any job.
 int RunPrint(const PrintOptions& options);
 
 } // namespace wyn

@@ -2,6 +2,7 @@
 // Writing a file whole, beside its target, without ever destroying what the
 // process reads or leaving a temporary file behind.
 #include "platform/file.h"
+#include "platform/temp_file_cleanup.h"
 
 #include <array>
 #include <atomic>
@@ -395,5 +396,7 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   file.Write(bytes.data(), bytes.size());
   file.Commit(bReplace);
 }
+
+void InstallTempFileCleanup() { InstallCleanupHandlers(); }
 
 } // namespace wyn

@@ -4,7 +4,9 @@
 // margins, in the job's orientation, and handed to CUPS as the one
 // document of a job that is created when the job starts: a printer that
 // refuses jobs is known before any page is drawn, and a cancelled job
-// never prints.
+// never prints. While a job is made and not yet handed over, SIGINT,
+// SIGTERM and SIGHUP cancel it at the scheduler before they end the process
+// as they would have.
 #pragma once
 
 #include <optional>
@@ -50,22 +52,33 @@ public:
 };
 
 // The options of a job as `lp` takes them: copies, and NAME=VALUE pairs
-// passed to CUPS as they are (sides=two-sided-long-edge, media=Letter,
-// collate=true, ...).
+// passed to CUPS (sides=two-sided-long-edge, media=Letter, collate=true, ...).
 struct PrintJobOptions {
   int nCopies = 1;
   std::vector<std::pair<std::string, std::string>> options;
 
-  // Adds "NAME=VALUE" (the value may be empty after '='); false when the
-  // text has no '=' or no name.
-  bool Add(const std::string& strNameValue);
+  // Adds the options of one `lp -o` argument as CUPS reads it
+  // (cupsParseOptions): NAME=VALUE words apart by spaces, a value quoted,
+  // with escaped spaces or a {collection}; the value may be empty after '='.
+  // false, adding nothing, when the text holds no option or a word without
+  // '=' or without a name (lp's switches such as "landscape" are not taken).
+  bool Add(const std::string& strOptions);
 };
 
-// The sheet a job on a queue is laid out on, portrait: the media the
-// options name (media=...), else the queue's default media, with the
-// margins the queue states for it. A queue that states none (or CUPS that
-// cannot be asked) gives A4 with margins of 10 points, as a PDF printer has.
+// The sheet a job on a queue is laid out on, portrait, with the margins the
+// queue states for it. The paper is, in this order: the last media or
+// PageSize the job's options name; the one the destination's saved options
+// name (lpoptions, as cupsGetNamedDest returns them); the queue's own
+// default as the scheduler states it (media-default, media-col-default).
+// Named by the job but not stated by the queue, the paper has margins of 10
+// points. A queue that states no paper (a raw queue, or CUPS that cannot be
+// asked) gives A4 with margins of 10 points, as a PDF printer has.
 SheetLayout PrinterSheet(const std::string& strPrinter, const PrintJobOptions& options);
+
+// What the queue says of itself, for the person: its state message and
+// its state reasons other than "none" ("tray 2 is jammed (paused)"); empty
+// when it says nothing or cannot be asked.
+std::string PrinterStateText(const std::string& strPrinter);
 
 class CCupsPrinterTarget : public PrintTarget {
 public:
@@ -103,6 +116,12 @@ public:
   int GetJobId() const { return m_nLastJobId; }
   // Why the last step that failed failed (CUPS's own message), or empty.
   const std::string& GetLastError() const { return m_strLastError; }
+  // The last failure for the person: the queue, the report (the document's
+  // title), whether it refused the job or the job failed once made, CUPS's
+  // reason and what the queue says of itself ("the printer office refused
+  // the job "Invoice for July 2013": REASON. The queue says: tray 2 is
+  // jammed."). Empty when nothing failed.
+  std::string DescribeFailure() const;
 
 private:
   void CancelCupsJob();
@@ -119,6 +138,7 @@ private:
   int m_nJobId = 0; // the job still in our hands (created, not yet handed over)
   int m_nLastJobId = 0;
   std::string m_strLastError;
+  bool m_bRefused = false; // the last failure was the queue's refusal to make the job
 };
 
 } // namespace wyn
