@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The signal handlers through which SIGINT, SIGTERM and SIGHUP remove the
-// temporary files of atomic writes (atomic_file.cpp), for code that puts
-// handlers of its own over them.
+// The signal handlers through which a signal that ends the process (SIGINT,
+// SIGTERM, SIGHUP and the others atomic_file.cpp lists) removes the
+// temporary files of atomic writes, for code that puts handlers of its own
+// over some of them.
 #pragma once
 
 namespace wyn {
