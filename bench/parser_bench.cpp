@@ -39,7 +39,7 @@ void* Counted(void* p) {
 } // namespace
 
 void* operator new(size_t size) { return Counted(std::malloc(size ? size : 1)); }
-// The bill's line memory comes through these (std::pmr's new_delete_resource).
+// Over-aligned allocations, should a library make any, are counted too.
 void* operator new(size_t size, std::align_val_t align) {
   void* p = nullptr;
   const size_t nAlign = std::max(static_cast<size_t>(align), sizeof(void*));
@@ -91,8 +91,8 @@ void BM_LoadBillText(benchmark::State& state) {
     CBill bill;
     bill.LoadFile(generated.path, loadText);
     nLines = bill.GetLineCount();
-    // The descriptions ("dialup", "forums", "modem") fit in the strings
-    // themselves, so all of this is overhead beyond the text.
+    // The descriptions ("dialup", "forums", "modem") are shared by the
+    // lines, so this is the lines themselves and the room reserved for them.
     peakPerLine = static_cast<double>(g_heapPeak - before) / nLines;
     heldPerLine = static_cast<double>(g_heapNow - before) / nLines;
     benchmark::DoNotOptimize(nLines);

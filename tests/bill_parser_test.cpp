@@ -333,8 +333,8 @@ TEST(BillParser, ItemisedCharges) {
   }
 }
 
-// A dropped duplicate's room is taken by the next line the parse makes:
-// nothing of the dropped line may show in it (an item sets no span).
+// The parse fills one line at a time, and a dropped duplicate is left in it:
+// nothing of the dropped line may show in the next (an item sets no span).
 TEST(BillParser, ALineMadeInTheRoomOfADroppedDuplicateStartsBlank) {
   const std::string text =
       "Wed 03 Jul 13 21:10 45 modem ZAN internet 1.20\n"
@@ -364,6 +364,29 @@ TEST(BillParser, ALineMadeInTheRoomOfADroppedDuplicateStartsBlank) {
     EXPECT_EQ(usage.m_fCost, 0.35f);
     EXPECT_EQ(bill.GetLine(0)->m_fCost, 1.20f);
   }
+}
+
+// A description that usage lines repeat is kept once; each line is still a
+// value of its own, which outlives the bill it was copied from.
+TEST(BillParser, UsageLinesShareTheDescriptionsTheyRepeat) {
+  const std::string text = "Mon 01 Jul 13 10:30 15 dialup peak 0.75\n"
+                           "Mon 01 Jul 13 11:30 15 modem peak 0.75\n"
+                           "Mon 01 Jul 13 12:30 15 dialup cheap 0.25\n"
+                           "Mon 01 Jul 13 13:30 15 dialupx cheap 0.25\n";
+  CBillLine copy;
+  {
+    const auto bill = Parse(text);
+    ASSERT_EQ(bill->GetLineCount(), 4);
+    const std::string_view first = bill->GetLine(0)->m_strText;
+    EXPECT_EQ(std::string_view(bill->GetLine(2)->m_strText).data(), first.data());
+    EXPECT_NE(std::string_view(bill->GetLine(1)->m_strText).data(), first.data());
+    EXPECT_EQ(bill->GetLine(3)->GetText(), "dialupx");
+    copy = *bill->GetLine(2);
+    bill->GetLine(0)->SetText("changed");
+    EXPECT_EQ(bill->GetLine(2)->GetText(), "dialup");
+  }
+  EXPECT_EQ(copy.GetText(), "dialup");
+  EXPECT_EQ(copy.m_fCost, 0.25f);
 }
 
 TEST(BillParser, LongLinesAreReadIn131CharacterPieces) {

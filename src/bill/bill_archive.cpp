@@ -117,8 +117,7 @@ void CBill::MergeLines(std::vector<std::unique_ptr<CBillLine>>& lines) {
   int64_t maxTime = std::numeric_limits<int64_t>::min();
   LineSequence seq(nTotal);
   for (size_t i = 0; i < nExisting; ++i) {
-    assert(existing[i]);
-    const int64_t t = existing[i]->m_time.GetTime();
+    const int64_t t = existing[i].m_time.GetTime();
     seq.Append(t, static_cast<uint32_t>(i));
     minTime = std::min(minTime, t);
     maxTime = std::max(maxTime, t);
@@ -156,10 +155,10 @@ void CBill::MergeLines(std::vector<std::unique_ptr<CBillLine>>& lines) {
     maxTime = std::max(maxTime, t);
   }
 
-  auto merged = std::make_unique<LineArray>(nTotal);
-  size_t out = 0;
+  auto merged = std::make_unique<LineArray>();
+  merged->reserve(nTotal);
   seq.ForEachId([&](uint32_t id) {
-    (*merged)[out++] = id < nExisting ? std::move(existing[id]) : std::move(lines[id - nExisting]);
+    merged->push_back(id < nExisting ? std::move(existing[id]) : std::move(*lines[id - nExisting]));
   });
   m_pLines = std::move(merged);
   lines.clear();
