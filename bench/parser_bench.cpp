@@ -21,8 +21,8 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // Heap accounting: every allocation's usable size, with the peak, so that the
-// memory a bill costs per line can be read off. A large bill is read on two
-// threads, so the counts are atomic.
+// memory a bill costs per line can be read off. The counts are atomic, as a
+// library may allocate on a thread of its own.
 namespace {
 std::atomic<size_t> g_heapNow{0};
 std::atomic<size_t> g_heapPeak{0};
@@ -107,8 +107,8 @@ void BM_LoadBillText(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBillText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same file read on one thread, as a bill below the two-halves size is.
-void BM_ParseBillTextOneThread(benchmark::State& state) {
+// The same file parsed from a reader the benchmark opens, without LoadFile.
+void BM_ParseBillText(benchmark::State& state) {
   const GeneratedBill& generated = Bill();
   int nLines = 0;
   for (auto _ : state) {
@@ -126,7 +126,7 @@ void BM_ParseBillTextOneThread(benchmark::State& state) {
                           static_cast<int64_t>(generated.bytes));
   state.counters["lines_kept"] = nLines;
 }
-BENCHMARK(BM_ParseBillTextOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseBillText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -103,18 +103,9 @@ public:
   // Reads the text bill; m_timeMonth must be set. Throws std::bad_alloc
   // when memory runs out and std::system_error on a read error (what was
   // read until then stays). With pNotes (which should be fresh), the parse
-  // also tells it what it met beside the bill's contents, on one thread;
-  // the bill comes out the same.
+  // also tells it what it met beside the bill's contents; the bill comes out
+  // the same.
   void ParseBillText(CTextReader& file, TextBillNotes* pNotes = nullptr);
-
-  // The same for a text bill read as consecutive parts, each part after the
-  // first starting right after an LF: the parts after the first are read on
-  // threads of their own while this thread reads the first, and the bill
-  // comes out line for line as ParseBillText gives it for the whole text
-  // (the stop rule, the order and the duplicate test of internet lines are
-  // applied in file order). Throws as ParseBillText does, for the first part
-  // in file order that failed; what the parts before it gave stays.
-  void ParseBillTextParts(std::span<CTextReader* const> parts);
 
   // Moves every line of lines into the bill at the position the binary
   // search on start time gives; lines is left empty.
@@ -187,7 +178,6 @@ private:
   // Whether a line of the bill starts at time; makes the duplicate index of
   // the lines so far on first use.
   bool HasLineStartingAt(CTime time);
-  void ReadParts(std::span<CTextReader* const> parts);
   void ReadNoting(CTextReader& file, TextBillNotes& notes);
   // Reads the whole archive into the bill; false (with the cause) when it is
   // damaged, and then no line of it stays.

@@ -155,11 +155,11 @@ TextNote& TextBillNotes::Add(TextNoteKind nKind, int nLine, std::string_view tex
   return note;
 }
 
-// The parse of one thread, which counts the lines as it goes and tells the
+// The parse with notes, which counts the lines as it goes and tells the
 // notes what it meets; after a stop it reads on, only to see what it leaves.
 void CBill::ReadNoting(CTextReader& file, TextBillNotes& notes) {
   const int nBillMonth = BillMonthOf(m_timeMonth);
-  PieceParser<true> parser(this, nBillMonth);
+  PieceParser<true> parser(*this, nBillMonth);
   parser.SetNotes(&notes);
   // A piece that starts a line gives the line number; the later pieces of a
   // long line keep it.

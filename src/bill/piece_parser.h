@@ -242,11 +242,9 @@ float Amount(std::string_view text) { return static_cast<float>(AtoFAmount(text)
 
 // What reading one piece of the file gave.
 enum class Outcome {
-  none,     // nothing for the line array (ignored, dropped, or a header text taken)
-  line,     // a line for CBill::AddParsedLine
-  stop,     // a usage line of another month: the bill ends before it
-  deferred, // read again in file order: the line's reading depends on or changes
-            // what earlier lines left (a worker thread cannot know that)
+  none, // nothing for the line array (ignored, dropped, or a header text taken)
+  line, // a line for CBill::AddParsedLine
+  stop, // a usage line of another month: the bill ends before it
 };
 
 // The bill's month, 1..12, as usage lines are compared with it; -1 without one.
@@ -294,17 +292,16 @@ template <class Fn> void CBill::RunParse(uint64_t nBytes, Fn&& parse) {
   putFrontLines();
 }
 
-// Reads single pieces of the text bill. With the bill, it also takes the
-// header texts, the addressees and the amounts and keeps the state of the
-// addressee rules; without it (on a worker thread) every piece that would
-// need or change those comes back deferred.
+// Reads single pieces of the text bill, in file order: it takes the header
+// texts, the addressees and the amounts into the bill and keeps the state of
+// the addressee rules, and gives back the lines it makes.
 //
 // With kNoting, it also tells a TextBillNotes what it meets; the parser of a
 // bill opened to be printed is compiled without a trace of that.
 template <bool kNoting> class CBill::PieceParser {
 public:
-  PieceParser(CBill* pBill, int nBillMonth)
-      : m_pBill(pBill), m_nBillMonth(nBillMonth),
+  PieceParser(CBill& bill, int nBillMonth)
+      : m_bill(bill), m_nBillMonth(nBillMonth),
         m_nPackedBillMonth(nBillMonth >= 1 && nBillMonth <= 12
                                ? PackLower3(kMonthAbbreviations[static_cast<size_t>(nBillMonth)])
                                : 0) {}
@@ -337,7 +334,7 @@ private:
   void NoteStated(size_t nKeyword, std::string_view line);
   void NoteIgnored(std::string_view line);
 
-  CBill* m_pBill;
+  CBill& m_bill;
   int m_nBillMonth;
   // The bill month's name as MonthFromName compares it (0, which no text
   // gives, without a month): nearly every usage line names it.
@@ -361,9 +358,7 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, CBillLine& res
   if (MayHoldHeaderText(line)) {
     // 1. Forums download date.
     if (const long p = Find(line, "admin program"); p > 0) {
-      if (!m_pBill)
-        return Outcome::deferred;
-      m_pBill->m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
+      m_bill.m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
       return Outcome::none;
     }
 
@@ -371,10 +366,8 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, CBillLine& res
     // (Both spellings contain "Nickname:", which most lines lack.)
     if (line.find("Nickname:") != std::string_view::npos &&
         (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
-      if (!m_pBill)
-        return Outcome::deferred;
       const size_t c = line.find(':');
-      m_pBill->m_strNickname = std::string(Mid(line, c + 2, 9));
+      m_bill.m_strNickname = std::string(Mid(line, c + 2, 9));
       m_bNoNicknameYet = false;
       return Outcome::none;
     }
@@ -383,21 +376,19 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, CBillLine& res
     // addressee forms need a bar, which most lines lack; whether a line with
     // one is an addressee depends on the lines before it.
     const bool bHasBar = line.find('|') != std::string_view::npos;
-    if (bHasBar && !m_pBill)
-      return Outcome::deferred;
     if (const long p = bHasBar ? Find(line, " | ") : -1;
         m_bNoNicknameYet && p > 0 && m_nAddressLines < 5) {
-      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+      m_bill.m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
           std::string(line.substr(0, static_cast<size_t>(p) - 1));
       return Outcome::none;
     }
 
     // 4. Addressee line, right column.
     if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && m_nAddressLines < 5) {
-      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+      m_bill.m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
           std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
       if (const long q = Find(line, "Nickname"); q > 0)
-        m_pBill->m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
+        m_bill.m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
       return Outcome::none;
     }
   }
@@ -431,9 +422,7 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, CBillLine& res
   for (size_t k = 0; k < kSummaryKeywords.size(); ++k) {
     const SummaryKeyword& keyword = kSummaryKeywords[k];
     if (Find(line, keyword.text) > 0) {
-      if (!m_pBill)
-        return Outcome::deferred;
-      m_pBill->*keyword.field = Amount(Right(line, kSummaryAmountChars));
+      m_bill.*keyword.field = Amount(Right(line, kSummaryAmountChars));
       if constexpr (kNoting)
         NoteStated(k, line);
       return Outcome::none;
