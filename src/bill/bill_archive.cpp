@@ -36,6 +36,19 @@ void StoreLine(CArchive& ar, const CBillLine& line) {
   ar.WriteFloat(line.m_fCost);
 }
 
+// Reads the five fields; a text the same as lastText shares it, and the
+// text read becomes lastText (an archive repeats its few descriptions).
+void LoadLine(CArchive& ar, CBillLine& line, SharedText& lastText) {
+  line.m_time = ar.ReadTime();
+  line.m_span = CTimeSpan(static_cast<int32_t>(ar.ReadDWord()));
+  const std::string text = ar.ReadString();
+  if (lastText != text)
+    lastText = text;
+  line.m_strText = lastText;
+  line.m_nKind = ar.ReadWord();
+  line.m_fCost = ar.ReadFloat();
+}
+
 } // namespace
 
 void CBillLine::Serialize(CArchive& ar) {
@@ -43,15 +56,22 @@ void CBillLine::Serialize(CArchive& ar) {
     StoreLine(ar, *this);
     return;
   }
-  m_time = ar.ReadTime();
-  m_span = CTimeSpan(static_cast<int32_t>(ar.ReadDWord()));
-  m_strText = ar.ReadString();
-  m_nKind = ar.ReadWord();
-  m_fCost = ar.ReadFloat();
+  SharedText text;
+  LoadLine(ar, *this, text);
 }
 
+// As ReadObjectArray reads them, with the texts shared.
 std::vector<std::unique_ptr<CBillLine>> ReadBillLines(CArchive& ar) {
-  return ReadObjectArray<CBillLine>(ar, kBillLineClass);
+  const uint32_t count = ar.ReadCount();
+  std::vector<std::unique_ptr<CBillLine>> lines;
+  SharedText lastText;
+  for (uint32_t i = 0; i < count; ++i) {
+    ar.ReadNewObjectTag(kBillLineClass);
+    auto line = std::make_unique<CBillLine>();
+    LoadLine(ar, *line, lastText);
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 void WriteBillLine(CArchive& ar, const CBillLine& line) {
