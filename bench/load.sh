@@ -4,7 +4,7 @@
 # (51 MB, written by bench/make_big_bill) against `wc -l` on the same file, in
 # one run: hyperfine times the two in turn, then the ratio of their means and
 # the peak resident set size of each (from /usr/bin/time -v) are printed.
-# Aim: within 15 times the time of wc -l.
+# Aim: at most 8 times the time of wc -l.
 #
 # Usage: bench/load.sh [RUNS]
 #   WYN_CLI=path picks the binary to time, WYN_MAKE_BILL=path the generator
@@ -50,7 +50,7 @@ results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 s, w = results["summary"], results["wc -l"]
 print(f"summary: mean {s['mean']*1000:.1f} ms, median {s['median']*1000:.1f} ms, peak RSS {int(sys.argv[2])/1024:.1f} MB")
 print(f"wc -l:   mean {w['mean']*1000:.1f} ms, median {w['median']*1000:.1f} ms, peak RSS {int(sys.argv[3])/1024:.1f} MB")
-print(f"ratio summary / wc -l: {s['mean']/w['mean']:.1f} (means), {s['median']/w['median']:.1f} (medians); aim 15, long-term 5")
+print(f"ratio summary / wc -l: {s['mean']/w['mean']:.1f} (means), {s['median']/w['median']:.1f} (medians); aim at most 8")
 PY
 
 if [ "${WYN_CALLGRIND:-0}" = 1 ]; then

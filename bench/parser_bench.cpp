@@ -21,8 +21,8 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // Heap accounting: every allocation's usable size, with the peak, so that the
-// memory a bill costs per line can be read off. A large bill is read on two
-// threads, so the counts are atomic.
+// memory a bill costs per line can be read off. The counts are atomic, as a
+// library may allocate on a thread of its own.
 namespace {
 std::atomic<size_t> g_heapNow{0};
 std::atomic<size_t> g_heapPeak{0};
@@ -39,7 +39,7 @@ void* Counted(void* p) {
 } // namespace
 
 void* operator new(size_t size) { return Counted(std::malloc(size ? size : 1)); }
-// The bill's line memory comes through these (std::pmr's new_delete_resource).
+// Over-aligned allocations, should a library make any, are counted too.
 void* operator new(size_t size, std::align_val_t align) {
   void* p = nullptr;
   const size_t nAlign = std::max(static_cast<size_t>(align), sizeof(void*));
@@ -91,8 +91,8 @@ void BM_LoadBillText(benchmark::State& state) {
     CBill bill;
     bill.LoadFile(generated.path, loadText);
     nLines = bill.GetLineCount();
-    // The descriptions ("dialup", "forums", "modem") fit in the strings
-    // themselves, so all of this is overhead beyond the text.
+    // The descriptions ("dialup", "forums", "modem") are shared by the
+    // lines, so this is the lines themselves and the room reserved for them.
     peakPerLine = static_cast<double>(g_heapPeak - before) / nLines;
     heldPerLine = static_cast<double>(g_heapNow - before) / nLines;
     benchmark::DoNotOptimize(nLines);
@@ -107,8 +107,8 @@ void BM_LoadBillText(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBillText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same file read on one thread, as a bill below the two-halves size is.
-void BM_ParseBillTextOneThread(benchmark::State& state) {
+// The same file parsed from a reader the benchmark opens, without LoadFile.
+void BM_ParseBillText(benchmark::State& state) {
   const GeneratedBill& generated = Bill();
   int nLines = 0;
   for (auto _ : state) {
@@ -126,7 +126,7 @@ void BM_ParseBillTextOneThread(benchmark::State& state) {
                           static_cast<int64_t>(generated.bytes));
   state.counters["lines_kept"] = nLines;
 }
-BENCHMARK(BM_ParseBillTextOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseBillText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

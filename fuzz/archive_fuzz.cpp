@@ -108,21 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Merge into a bill whose lines are out of order and share start times
   // with the archive's, so that the search meets equal times.
   CBill bill;
-  std::deque<const CBillLine*> before;
+  std::deque<CBillLine> before;
   for (size_t i = 0; i < again.lines.size() && i < 64; ++i) {
-    auto line = std::make_unique<CBillLine>(*again.lines[i]);
-    line->m_nKind = kindCheap;
+    CBillLine line = *again.lines[i];
+    line.m_nKind = kindCheap;
     if (i % 3 == 1)
-      line->m_time = CTime(line->m_time.GetTime() ^ 0x5A5A);
-    before.push_back(line.get());
-    bill.m_pLines->push_front(std::move(line));
+      line.m_time = CTime(line.m_time.GetTime() ^ 0x5A5A);
+    before.push_front(std::move(line));
   }
-  std::reverse(before.begin(), before.end());
-  const std::deque<const CBillLine*> expected = test::LiteralMerge(before, fromMemory.lines);
+  bill.m_pLines->assign(before.begin(), before.end());
+  const std::deque<CBillLine> expected = test::LiteralMerge(before, fromMemory.lines);
   bill.MergeLines(fromMemory.lines);
   FUZZ_CHECK(fromMemory.lines.empty());
   FUZZ_CHECK(static_cast<size_t>(bill.GetLineCount()) == expected.size());
   for (size_t i = 0; i < expected.size(); ++i)
-    FUZZ_CHECK(bill.GetLine(static_cast<int>(i)) == expected[i]);
+    FUZZ_CHECK(test::SameLine(*bill.GetLine(static_cast<int>(i)), expected[i]));
   return 0;
 }

@@ -459,12 +459,12 @@ TEST(BillCheck, OverlapsAndDuplicatesAreTheirOwnFindings) {
   bill.m_pSettings = &settings;
   bill.m_timeMonth = CTime::FromLocal(2013, 7, 1, 0, 0, 0);
   const auto add = [&bill](int kind, int d, int h, int mi, int s, int64_t span, const char* text) {
-    auto line = std::make_unique<CBillLine>();
-    line->m_nKind = kind;
-    line->m_time = CTime::FromLocal(2013, 7, d, h, mi, s);
-    line->m_span = CTimeSpan(span);
-    line->m_strText = text;
-    line->m_fCost = 0.10f;
+    CBillLine line;
+    line.m_nKind = kind;
+    line.m_time = CTime::FromLocal(2013, 7, d, h, mi, s);
+    line.m_span = CTimeSpan(span);
+    line.m_strText = text;
+    line.m_fCost = 0.10f;
     bill.m_pLines->push_back(std::move(line));
   };
   add(kindCheap, 1, 20, 0, 0, 600, "dialup");

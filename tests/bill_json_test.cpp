@@ -55,8 +55,8 @@ TEST(BillJsonText, TextsAndAmountsOfEveryKind) {
   bill.m_strNickname = everyByte;
   bill.m_strAddress = {"\"quoted\" \\ back", "", "tab\tnew\nline\r", "\x7f\x81\x9d\xa3", ""};
   bill.m_strForumsDownloaded = "";
-  (*bill.m_pLines)[0]->m_strText = everyByte;
-  (*bill.m_pLines)[1]->m_strText = "";
+  (*bill.m_pLines)[0].m_strText = everyByte;
+  (*bill.m_pLines)[1].m_strText = "";
   EXPECT_EQ(BillJsonText(path, doc.GetOpenResult(), bill), DumpedText(path, doc));
 
   // Amounts of each form: zero of either sign, integers, fractions near
@@ -68,7 +68,7 @@ TEST(BillJsonText, TextsAndAmountsOfEveryKind) {
                            std::numeric_limits<float>::quiet_NaN()};
   for (const float amount : amounts) {
     bill.m_fVat = amount;
-    (*bill.m_pLines)[2]->m_fCost = amount;
+    (*bill.m_pLines)[2].m_fCost = amount;
     EXPECT_EQ(BillJsonText(path, doc.GetOpenResult(), bill), DumpedText(path, doc)) << amount;
   }
 

@@ -333,8 +333,8 @@ TEST(BillParser, ItemisedCharges) {
   }
 }
 
-// A dropped duplicate's room is taken by the next line the parse makes:
-// nothing of the dropped line may show in it (an item sets no span).
+// The parse fills one line at a time, and a dropped duplicate is left in it:
+// nothing of the dropped line may show in the next (an item sets no span).
 TEST(BillParser, ALineMadeInTheRoomOfADroppedDuplicateStartsBlank) {
   const std::string text =
       "Wed 03 Jul 13 21:10 45 modem ZAN internet 1.20\n"
@@ -364,6 +364,29 @@ TEST(BillParser, ALineMadeInTheRoomOfADroppedDuplicateStartsBlank) {
     EXPECT_EQ(usage.m_fCost, 0.35f);
     EXPECT_EQ(bill.GetLine(0)->m_fCost, 1.20f);
   }
+}
+
+// A description that usage lines repeat is kept once; each line is still a
+// value of its own, which outlives the bill it was copied from.
+TEST(BillParser, UsageLinesShareTheDescriptionsTheyRepeat) {
+  const std::string text = "Mon 01 Jul 13 10:30 15 dialup peak 0.75\n"
+                           "Mon 01 Jul 13 11:30 15 modem peak 0.75\n"
+                           "Mon 01 Jul 13 12:30 15 dialup cheap 0.25\n"
+                           "Mon 01 Jul 13 13:30 15 dialupx cheap 0.25\n";
+  CBillLine copy;
+  {
+    const auto bill = Parse(text);
+    ASSERT_EQ(bill->GetLineCount(), 4);
+    const std::string_view first = bill->GetLine(0)->m_strText;
+    EXPECT_EQ(std::string_view(bill->GetLine(2)->m_strText).data(), first.data());
+    EXPECT_NE(std::string_view(bill->GetLine(1)->m_strText).data(), first.data());
+    EXPECT_EQ(bill->GetLine(3)->GetText(), "dialupx");
+    copy = *bill->GetLine(2);
+    bill->GetLine(0)->SetText("changed");
+    EXPECT_EQ(bill->GetLine(2)->GetText(), "dialup");
+  }
+  EXPECT_EQ(copy.GetText(), "dialup");
+  EXPECT_EQ(copy.m_fCost, 0.25f);
 }
 
 TEST(BillParser, LongLinesAreReadIn131CharacterPieces) {
@@ -409,35 +432,13 @@ TEST(BillParser, OddBytesNeverStopTheParse) {
   EXPECT_EQ(Parse("ab\xA3 | x\n")->GetAddressLine(0), "ab");
 }
 
-// A July 2013 bill parsed from memory, whole or cut at the given offsets
-// (each right after an LF) into parts read on threads of their own.
-std::string ParsedSnapshot(std::string_view text, const std::vector<size_t>& cuts = {}) {
+// A July 2013 bill parsed from memory.
+std::string ParsedSnapshot(std::string_view text) {
   CBill bill;
   bill.m_timeMonth = At(2013, 7, 1, 0, 0);
-  std::vector<std::unique_ptr<CTextReader>> readers;
-  size_t from = 0;
-  for (const size_t cut : cuts) {
-    readers.push_back(std::make_unique<CTextReader>(text.substr(from, cut - from)));
-    from = cut;
-  }
-  readers.push_back(std::make_unique<CTextReader>(text.substr(from)));
-  std::vector<CTextReader*> parts;
-  for (const auto& reader : readers)
-    parts.push_back(reader.get());
-  if (cuts.empty())
-    bill.ParseBillText(*parts[0]);
-  else
-    bill.ParseBillTextParts(parts);
+  CTextReader reader(text);
+  bill.ParseBillText(reader);
   return test::BillSnapshot(bill);
-}
-
-// Where a part may start: after each LF.
-std::vector<size_t> LineStarts(std::string_view text) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n')
-      starts.push_back(i + 1);
-  return starts;
 }
 
 // Bills whose reading depends on what came before: the addressee rules, the
@@ -467,7 +468,7 @@ const std::pair<const char*, std::string> kOddBills[] = {
      "Mon 01 Jul 13 10:30 15 mo|dem ZAN internet 0.75\nTue 02 Jul 13 10:30 15 mo|dem ZAN internet 0.75\n"
      "Tue 02 Jul 13 10:30 15 modem ZAN internet 0.80\nWed 03 Jul 13 10:30 15 modem ZAN internet 0.90\n"
      "Wed 03 Jul 13 10:30 15 mo|dem ZAN internet 0.95\nWed 03 Jul 13 10:30 15 dialup cheap 0.10\n"},
-    {"short lines, more than the room a part reserves",
+    {"short lines, more than the room reserved for them",
      "Mon 01 Jul 13 10:30 1 a peak 1\nMon 01 Jul 13 10:31 1 a ZAN internet 2\n"
      "Mon 01 Jul 13 10:30 1 a ZAN internet 3\nMon 01 Jul 13 10:31 1 a ZAN internet 4\n"
      "A | b\nMon 01 Jul 13 10:32 1 a cheap 5\nMon 01 Jul 13 10:33 1 a ZAN internet 6\n"
@@ -485,23 +486,9 @@ const std::pair<const char*, std::string> kOddBills[] = {
          "Fri 05 Jul 13 10:00 1 dialup peak\nSat 06 Jul 13\n\n\nMon 08 Jul 13 10:30 15 dialup peak 0.75"},
 };
 
-TEST(BillParser, PartsReadOnThreadsGiveTheWholeTextsBill) {
-  for (const auto& [name, text] : kOddBills) {
-    const std::string whole = ParsedSnapshot(text);
-    const std::vector<size_t> starts = LineStarts(text);
-    for (const size_t cut : starts)
-      EXPECT_EQ(ParsedSnapshot(text, {cut}), whole) << name << ", cut at " << cut;
-    for (size_t i = 0; i < starts.size(); ++i)
-      for (size_t j = i; j < starts.size(); ++j)
-        EXPECT_EQ(ParsedSnapshot(text, {starts[i], starts[j]}), whole)
-            << name << ", cuts at " << starts[i] << " and " << starts[j];
-  }
-}
-
-TEST(BillParser, LargeBillFileReadInTwoHalvesGivesTheWholeTextsBill) {
-  // Past the size from which a file is read in two halves, with the odd
-  // bills in the middle so that the cut falls among them, and the stop rule
-  // near the end.
+TEST(BillParser, LargeBillFileGivesTheBillOfItsText) {
+  // A file of many reader buffers, with the odd bills in the middle and the
+  // stop rule in either half.
   const std::string lines = bench::MakeBigBillText(20000);
   const auto head = [](const std::string& t, size_t n) { return t.substr(0, t.find('\n', n) + 1); };
   const size_t half = head(lines, lines.size() / 2).size();
@@ -526,8 +513,8 @@ TEST(BillParser, LargeBillFileReadInTwoHalvesGivesTheWholeTextsBill) {
   }
 }
 
-// The parse that notes what it meets for the bill check reads on one thread
-// and counts lines, and makes the same bill.
+// The parse that notes what it meets for the bill check also counts lines,
+// and makes the same bill.
 TEST(BillParser, ParseWithNotesGivesTheSameBill) {
   std::vector<std::pair<std::string, std::string>> bills(std::begin(kOddBills), std::end(kOddBills));
   const std::string big = bench::MakeBigBillText(20000);

@@ -27,7 +27,7 @@ inline std::string BillSnapshot(const CBill& bill) {
     const CBillLine& line = *bill.GetLine(i);
     s += std::to_string(line.m_time.GetTime()) + " " +
          std::to_string(line.m_span.GetTotalSeconds()) + " " + std::to_string(line.m_nKind) + " " +
-         bits(line.m_fCost) + " " + line.m_strText + "\n";
+         bits(line.m_fCost) + " " + line.GetText() + "\n";
   }
   return s;
 }

@@ -10,12 +10,12 @@
 namespace wyn {
 namespace {
 
-std::unique_ptr<CBillLine> Line(int kind, CTime time, int64_t spanSeconds, float cost = 0.0f) {
-  auto line = std::make_unique<CBillLine>();
-  line->m_nKind = kind;
-  line->m_time = time;
-  line->m_span = CTimeSpan(spanSeconds);
-  line->m_fCost = cost;
+CBillLine Line(int kind, CTime time, int64_t spanSeconds, float cost = 0.0f) {
+  CBillLine line;
+  line.m_nKind = kind;
+  line.m_time = time;
+  line.m_span = CTimeSpan(spanSeconds);
+  line.m_fCost = cost;
   return line;
 }
 

@@ -5,6 +5,7 @@
 // CBill::MergeLines to it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,8 +16,14 @@
 
 namespace wyn::test {
 
-inline std::deque<const CBillLine*>
-LiteralMerge(std::deque<const CBillLine*> lines, const std::vector<std::unique_ptr<CBillLine>>& add) {
+// The same line in every field, the cost to the bit.
+inline bool SameLine(const CBillLine& a, const CBillLine& b) {
+  return a.m_time == b.m_time && a.m_span == b.m_span && a.m_strText == b.m_strText &&
+         a.m_nKind == b.m_nKind && std::bit_cast<uint32_t>(a.m_fCost) == std::bit_cast<uint32_t>(b.m_fCost);
+}
+
+inline std::deque<CBillLine> LiteralMerge(std::deque<CBillLine> lines,
+                                          const std::vector<std::unique_ptr<CBillLine>>& add) {
   for (const auto& p : add) {
     const int64_t t = p->m_time.GetTime();
     size_t pos = 0;
@@ -25,7 +32,7 @@ LiteralMerge(std::deque<const CBillLine*> lines, const std::vector<std::unique_p
       int64_t c;
       do {
         mid = (lo + hi) / 2;
-        c = lines[static_cast<size_t>(mid)]->m_time.GetTime();
+        c = lines[static_cast<size_t>(mid)].m_time.GetTime();
         if (t >= c)
           lo = mid + 1;
         else
@@ -33,7 +40,7 @@ LiteralMerge(std::deque<const CBillLine*> lines, const std::vector<std::unique_p
       } while (t != c && lo <= hi);
       pos = static_cast<size_t>(t > c ? mid + 1 : mid);
     }
-    lines.insert(lines.begin() + static_cast<ptrdiff_t>(pos), p.get());
+    lines.insert(lines.begin() + static_cast<ptrdiff_t>(pos), *p);
   }
   return lines;
 }

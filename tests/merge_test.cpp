@@ -18,17 +18,20 @@ namespace {
 
 using Lines = std::vector<std::unique_ptr<CBillLine>>;
 
-std::unique_ptr<CBillLine> Line(int64_t time, int kind = kindInternet) {
-  auto line = std::make_unique<CBillLine>();
-  line->m_time = CTime(time);
-  line->m_nKind = kind;
+// Each line made has a span of its own, which tells lines of one start apart.
+CBillLine Line(int64_t time, int kind = kindInternet) {
+  static int64_t serial = 0;
+  CBillLine line;
+  line.m_time = CTime(time);
+  line.m_span = CTimeSpan(++serial);
+  line.m_nKind = kind;
   return line;
 }
 
 Lines Archive(std::initializer_list<int64_t> times) {
   Lines lines;
   for (const int64_t t : times)
-    lines.push_back(Line(t));
+    lines.push_back(std::make_unique<CBillLine>(Line(t)));
   return lines;
 }
 
@@ -40,22 +43,22 @@ std::vector<int64_t> Times(const CBill& bill) {
 }
 
 // The literal merge over the bill's current lines.
-std::vector<const CBillLine*> LiteralMerge(const CBill& bill, const Lines& add) {
-  std::deque<const CBillLine*> lines;
-  for (int i = 0; i < bill.GetLineCount(); ++i)
-    lines.push_back(bill.GetLine(i));
-  const std::deque<const CBillLine*> merged = test::LiteralMerge(std::move(lines), add);
+std::vector<CBillLine> LiteralMerge(const CBill& bill, const Lines& add) {
+  const std::span<const CBillLine> lines = bill.Lines();
+  const std::deque<CBillLine> merged =
+      test::LiteralMerge(std::deque<CBillLine>(lines.begin(), lines.end()), add);
   return {merged.begin(), merged.end()};
 }
 
 TEST(MergeLines, IntoAnEmptyBillInTimeOrder) {
   CBill bill;
   Lines lines = Archive({1372924800, 1372885800});
-  const CBillLine* jul4 = lines[0].get();
+  lines[0]->m_strText = "modem";
+  const CBillLine jul4 = *lines[0];
   bill.MergeLines(lines);
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(Times(bill), (std::vector<int64_t>{1372885800, 1372924800}));
-  EXPECT_EQ(bill.GetLine(1), jul4); // moved, not copied
+  EXPECT_TRUE(test::SameLine(*bill.GetLine(1), jul4));
 }
 
 TEST(MergeLines, PositionsAsTheSearchFindsThem) {
@@ -129,12 +132,12 @@ void CheckAgainstLiteral(std::mt19937_64& rng, size_t nBill, size_t nArchive, in
     bill.m_pLines->push_back(Line(t, kindCheap));
   Lines lines;
   for (const int64_t t : MakeTimes(rng, nArchive, range, archiveOrder))
-    lines.push_back(Line(t));
-  const std::vector<const CBillLine*> expected = LiteralMerge(bill, lines);
+    lines.push_back(std::make_unique<CBillLine>(Line(t)));
+  const std::vector<CBillLine> expected = LiteralMerge(bill, lines);
   bill.MergeLines(lines);
   ASSERT_EQ(static_cast<size_t>(bill.GetLineCount()), expected.size());
   for (size_t i = 0; i < expected.size(); ++i)
-    ASSERT_EQ(bill.GetLine(static_cast<int>(i)), expected[i]) << "position " << i;
+    ASSERT_TRUE(test::SameLine(*bill.GetLine(static_cast<int>(i)), expected[i])) << "position " << i;
 }
 
 TEST(MergeLines, MatchesInsertingOneByOne) {
@@ -183,7 +186,7 @@ double LoadSeconds(const std::string& path, size_t nExpected) {
                               .count());
     EXPECT_EQ(static_cast<size_t>(bill.GetLineCount()), nExpected);
     EXPECT_TRUE(std::is_sorted(bill.m_pLines->begin(), bill.m_pLines->end(),
-                               [](const auto& a, const auto& b) { return a->m_time < b->m_time; }));
+                               [](const auto& a, const auto& b) { return a.m_time < b.m_time; }));
   }
   return best;
 }

@@ -73,17 +73,16 @@ public:
   CWynPrintDoc& Doc() { return *m_pDoc; }
   const TempDir& Dir() const { return m_dir; }
 
+  // The line stays where the reference says until the next line is added.
   CBillLine& AddLine(int nKind, CTime time, int64_t spanSeconds, float fCost,
-                     std::string strText = {}) {
-    auto line = std::make_unique<CBillLine>();
-    line->m_nKind = nKind;
-    line->m_time = time;
-    line->m_span = CTimeSpan(spanSeconds);
-    line->m_fCost = fCost;
-    line->m_strText = std::move(strText);
-    CBillLine& ref = *line;
-    Bill().m_pLines->push_back(std::move(line));
-    return ref;
+                     std::string_view text = {}) {
+    CBillLine& line = Bill().m_pLines->emplace_back();
+    line.m_nKind = nKind;
+    line.m_time = time;
+    line.m_span = CTimeSpan(spanSeconds);
+    line.m_fCost = fCost;
+    line.m_strText = text;
+    return line;
   }
 
 private:

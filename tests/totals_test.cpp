@@ -143,9 +143,9 @@ TEST(TotalsMinutes, KindsAndRounding) {
   bill.m_pSettings = &settings;
   bill.m_timeMonth = Day(2013, 7, 1);
   const auto add = [&](int kind, int64_t span) {
-    auto line = std::make_unique<CBillLine>();
-    line->m_nKind = kind;
-    line->m_span = CTimeSpan(span);
+    CBillLine line;
+    line.m_nKind = kind;
+    line.m_span = CTimeSpan(span);
     bill.m_pLines->push_back(std::move(line));
   };
   add(kindCheap, 61);

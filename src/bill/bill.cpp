@@ -9,46 +9,11 @@
 
 namespace wyn {
 
-namespace {
-
-// Lines of both kinds are held alike (std::unique_ptr<CBillLine>), so each is
-// preceded by the resource it came from, null for the heap, for delete to
-// know whether it frees anything.
-using LineHeader = std::pmr::monotonic_buffer_resource*;
-constexpr std::size_t kLineHeader = alignof(CBillLine);
-static_assert(kLineHeader >= sizeof(LineHeader) && alignof(CBillLine) <= alignof(std::max_align_t));
-
-void* AfterHeader(void* pBlock, LineHeader pMemory) {
-  *static_cast<LineHeader*>(pBlock) = pMemory;
-  return static_cast<char*>(pBlock) + kLineHeader;
-}
-
-} // namespace
-
-void* CBillLine::operator new(std::size_t nBytes) {
-  return AfterHeader(::operator new(kLineHeader + nBytes), nullptr);
-}
-
-void* CBillLine::operator new(std::size_t nBytes, std::pmr::monotonic_buffer_resource* pMemory) {
-  return AfterHeader(pMemory->allocate(kLineHeader + nBytes, alignof(CBillLine)), pMemory);
-}
-
-void CBillLine::operator delete(void* p) noexcept {
-  if (!p)
-    return;
-  void* pBlock = static_cast<char*>(p) - kLineHeader;
-  if (!*static_cast<LineHeader*>(pBlock))
-    ::operator delete(pBlock);
-}
-
-// Only for a constructor that throws.
-void CBillLine::operator delete(void* p, std::pmr::monotonic_buffer_resource*) noexcept {
-  operator delete(p);
-}
+static_assert(sizeof(CBillLine) == 32, "a bill may hold a million lines");
 
 CBill::CBill() : m_pLines(std::make_unique<LineArray>()) {}
 
-CBill::~CBill() { m_pLines.reset(); } // before the memory of the lines
+CBill::~CBill() = default;
 
 int CBill::GetDaysInMonth() const {
   LocalTime lt;
@@ -75,14 +40,12 @@ std::string CBill::GetMonthYearText() const {
 // nDay of any month; a line whose time the zone cannot break down adds nothing.
 template <class Fn> int CBill::SumDayMinutes(int nDay, Fn&& secondsOf) const {
   int64_t seconds = 0;
-  for (const auto& line : *m_pLines) {
-    if (!line)
-      continue;
-    const int64_t s = secondsOf(*line);
+  for (const CBillLine& line : *m_pLines) {
+    const int64_t s = secondsOf(line);
     if (s == 0)
       continue;
     try {
-      if (line->m_time.GetLocalTime().nDay == nDay)
+      if (line.m_time.GetLocalTime().nDay == nDay)
         seconds += s;
     } catch (const CTimeError&) {
     }
@@ -92,20 +55,19 @@ template <class Fn> int CBill::SumDayMinutes(int nDay, Fn&& secondsOf) const {
 
 std::array<DayMinutes, 32> CBill::GetAllDayMinutes() const {
   std::array<int64_t, 32> cheap{}, peak{}, internet{};
-  for (const auto& line : *m_pLines) {
-    if (!line || (line->m_nKind != kindCheap && line->m_nKind != kindPeak &&
-                  line->m_nKind != kindInternet))
+  for (const CBillLine& line : *m_pLines) {
+    if (line.m_nKind != kindCheap && line.m_nKind != kindPeak && line.m_nKind != kindInternet)
       continue;
     int nDay;
     try {
-      nDay = line->m_time.GetLocalTime().nDay;
+      nDay = line.m_time.GetLocalTime().nDay;
     } catch (const CTimeError&) {
       continue;
     }
-    const int64_t span = line->m_span.GetTotalSeconds();
-    if (line->m_nKind == kindCheap)
+    const int64_t span = line.m_span.GetTotalSeconds();
+    if (line.m_nKind == kindCheap)
       cheap[nDay] += span;
-    else if (line->m_nKind == kindPeak)
+    else if (line.m_nKind == kindPeak)
       peak[nDay] += span;
     else
       internet[nDay] += InternetSeconds(span);
@@ -137,16 +99,16 @@ int CBill::GetInternetMinutes(int nDay) const {
 
 float CBill::GetInternetCharges() const {
   float sum = 0.0f;
-  for (const auto& line : *m_pLines)
-    if (line && line->m_nKind == kindInternet)
-      sum = sum + line->m_fCost;
+  for (const CBillLine& line : *m_pLines)
+    if (line.m_nKind == kindInternet)
+      sum = sum + line.m_fCost;
   return sum;
 }
 
 CBillLine* CBill::GetLine(int nIndex) const {
   if (nIndex < 0 || nIndex >= GetLineCount())
     throw std::out_of_range("bill line index");
-  return (*m_pLines)[static_cast<size_t>(nIndex)].get();
+  return &(*m_pLines)[static_cast<size_t>(nIndex)];
 }
 
 std::string CBill::GetAddressLine(int nIndex) const {
@@ -175,30 +137,30 @@ std::string CBill::TrimSpaces(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-void CBill::AppendLine(std::unique_ptr<CBillLine> line) {
+void CBill::AppendLine(CBillLine&& line) {
   if (m_pTimeIndex)
-    m_pTimeIndex->Insert(line->m_time.GetTime());
+    m_pTimeIndex->Insert(line.m_time.GetTime());
   m_pLines->push_back(std::move(line));
 }
 
-void CBill::PrependLine(std::unique_ptr<CBillLine> line) {
+void CBill::PrependLine(CBillLine&& line) {
   if (m_pTimeIndex)
-    m_pTimeIndex->Insert(line->m_time.GetTime());
-  m_pLines->push_front(std::move(line));
+    m_pTimeIndex->Insert(line.m_time.GetTime());
+  m_frontLines.push_back(std::move(line));
 }
 
 bool CBill::HasLineStartingAt(CTime time) {
   if (!m_pTimeIndex) {
     m_pTimeIndex = std::make_unique<TimeIndex>(m_timeMonth);
-    for (const auto& existing : *m_pLines)
-      if (existing)
-        m_pTimeIndex->Insert(existing->m_time.GetTime());
+    for (const std::vector<CBillLine>* pLines : {&m_frontLines, m_pLines.get()})
+      for (const CBillLine& existing : *pLines)
+        m_pTimeIndex->Insert(existing.m_time.GetTime());
   }
   return m_pTimeIndex->Contains(time.GetTime());
 }
 
-bool CBill::AddLineIfNewTime(std::unique_ptr<CBillLine> line) {
-  if (HasLineStartingAt(line->m_time))
+bool CBill::AddLineIfNewTime(CBillLine&& line) {
+  if (HasLineStartingAt(line.m_time))
     return true;
   AppendLine(std::move(line));
   return false;

@@ -6,14 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bill/shared_text.h"
 #include "platform/archive.h" // ArchiveCause
 #include "platform/time.h"
 
@@ -32,27 +31,19 @@ enum LineKind : int {
   kindInternetTotal = 6,
 };
 
+// A line of the bill, held by value: 32 bytes, as a bill may have a million.
 class CBillLine final {
 public:
-  // `new CBillLine` takes the line from the heap; `new (pMemory) CBillLine`
-  // from pMemory, which must outlive the line: its room comes back when
-  // pMemory goes, not when the line is deleted. Either is deleted as usual,
-  // on any thread.
-  static void* operator new(std::size_t nBytes);
-  static void* operator new(std::size_t nBytes, std::pmr::monotonic_buffer_resource* pMemory);
-  static void operator delete(void* p) noexcept;
-  static void operator delete(void* p, std::pmr::monotonic_buffer_resource* pMemory) noexcept;
-
   // Reads the five fields from a loading archive, or writes them to a storing
   // one. Throws CArchiveException on a damaged archive or an unwritable span.
   void Serialize(CArchive& ar);
 
-  std::string GetText() const { return m_strText; }
-  void SetText(std::string text) { m_strText = std::move(text); }
+  std::string GetText() const { return m_strText.Str(); }
+  void SetText(std::string_view text) { m_strText = text; }
 
   CTime m_time;
   CTimeSpan m_span;
-  std::string m_strText; // Windows-1252
+  SharedText m_strText; // Windows-1252
   int m_nKind = 0;
   float m_fCost = 0.0f;
 };
@@ -66,7 +57,7 @@ constexpr int64_t InternetSeconds(int64_t span) {
   return 60 * q;
 }
 
-using LineArray = std::deque<std::unique_ptr<CBillLine>>;
+using LineArray = std::vector<CBillLine>;
 
 // Minute and money totals of one month, filled by CBill::ComputeTotals.
 struct BillTotals {
@@ -112,18 +103,9 @@ public:
   // Reads the text bill; m_timeMonth must be set. Throws std::bad_alloc
   // when memory runs out and std::system_error on a read error (what was
   // read until then stays). With pNotes (which should be fresh), the parse
-  // also tells it what it met beside the bill's contents, on one thread;
-  // the bill comes out the same.
+  // also tells it what it met beside the bill's contents; the bill comes out
+  // the same.
   void ParseBillText(CTextReader& file, TextBillNotes* pNotes = nullptr);
-
-  // The same for a text bill read as consecutive parts, each part after the
-  // first starting right after an LF: the parts after the first are read on
-  // threads of their own while this thread reads the first, and the bill
-  // comes out line for line as ParseBillText gives it for the whole text
-  // (the stop rule, the order and the duplicate test of internet lines are
-  // applied in file order). Throws as ParseBillText does, for the first part
-  // in file order that failed; what the parts before it gave stays.
-  void ParseBillTextParts(std::span<CTextReader* const> parts);
 
   // Moves every line of lines into the bill at the position the binary
   // search on start time gives; lines is left empty.
@@ -148,8 +130,11 @@ public:
   std::array<DayMinutes, 32> GetAllDayMinutes() const;
 
   int GetLineCount() const { return static_cast<int>(m_pLines->size()); }
-  // Throws std::out_of_range outside 0 .. count-1.
+  // Throws std::out_of_range outside 0 .. count-1. The pointer stays valid
+  // until lines are added.
   CBillLine* GetLine(int nIndex) const;
+  // Every line in order, for walking them.
+  std::span<const CBillLine> Lines() const { return *m_pLines; }
   std::string GetAddressLine(int nIndex) const;
   std::string GetNickname() const { return m_strNickname; }
   std::string GetForumsDownloaded() const { return m_strForumsDownloaded; }
@@ -161,7 +146,7 @@ public:
   static std::string TrimSpaces(const std::string& text);
   // Appends line unless a line with the same start time is there already
   // (then line is dropped and the result is true).
-  bool AddLineIfNewTime(std::unique_ptr<CBillLine> line);
+  bool AddLineIfNewTime(CBillLine&& line);
 
   std::unique_ptr<LineArray> m_pLines;
   const CBillSettings* m_pSettings = nullptr;
@@ -182,31 +167,32 @@ public:
 private:
   class TimeIndex;
   template <bool kNoting> class PieceParser;
+  // Runs parse(), a parse of a text of about nBytes, with room for its lines
+  // reserved; however it ends, drops the duplicate index and puts the lines
+  // for the front before the others.
+  template <class Fn> void RunParse(uint64_t nBytes, Fn&& parse);
   // Puts a line the text parser made where its kind says: an internet total
-  // at the front, an internet line unless its start time is there already,
-  // any other at the end. Gives back the line it drops, whose room the parse
-  // may use again; null otherwise.
-  std::unique_ptr<CBillLine> AddParsedLine(std::unique_ptr<CBillLine> line);
+  // at the front (once the parse ends: see RunParse), an internet line
+  // unless its start time is there already, any other at the end.
+  void AddParsedLine(CBillLine&& line);
   // Whether a line of the bill starts at time; makes the duplicate index of
   // the lines so far on first use.
   bool HasLineStartingAt(CTime time);
-  void ParseBillTextNoting(CTextReader& file, TextBillNotes& notes);
+  void ReadNoting(CTextReader& file, TextBillNotes& notes);
   // Reads the whole archive into the bill; false (with the cause) when it is
   // damaged, and then no line of it stays.
   bool LoadArchive(CReadFile& file, ArchiveCause* pCause);
-  void AppendLine(std::unique_ptr<CBillLine> line);
-  void PrependLine(std::unique_ptr<CBillLine> line);
+  void AppendLine(CBillLine&& line);
+  void PrependLine(CBillLine&& line);
   template <class Fn> int SumDayMinutes(int nDay, Fn&& secondsOf) const;
 
   // Start times of the lines, kept only while the text bill is parsed so that
   // the duplicate test of internet lines does not walk the whole array.
   std::unique_ptr<TimeIndex> m_pTimeIndex;
-  // Memory of the lines the text parser makes, one resource for each part it
-  // reads, as a resource serves one thread. A bill of a million lines makes
-  // them at a pointer bump each and gives them back at once; a line dropped
-  // while parsing keeps its room until the bill goes. ~CBill drops the lines
-  // first.
-  std::deque<std::pmr::monotonic_buffer_resource> m_lineMemory;
+  // Lines the text parser puts at the front, in the order read, kept aside
+  // while it parses (the front of a vector is no place to insert lines one
+  // at a time) and put before the others, last read first, when it ends.
+  std::vector<CBillLine> m_frontLines;
 };
 
 } // namespace wyn

@@ -36,6 +36,19 @@ void StoreLine(CArchive& ar, const CBillLine& line) {
   ar.WriteFloat(line.m_fCost);
 }
 
+// Reads the five fields; a text the same as lastText shares it, and the
+// text read becomes lastText (an archive repeats its few descriptions).
+void LoadLine(CArchive& ar, CBillLine& line, SharedText& lastText) {
+  line.m_time = ar.ReadTime();
+  line.m_span = CTimeSpan(static_cast<int32_t>(ar.ReadDWord()));
+  const std::string text = ar.ReadString();
+  if (lastText != text)
+    lastText = text;
+  line.m_strText = lastText;
+  line.m_nKind = ar.ReadWord();
+  line.m_fCost = ar.ReadFloat();
+}
+
 } // namespace
 
 void CBillLine::Serialize(CArchive& ar) {
@@ -43,15 +56,22 @@ void CBillLine::Serialize(CArchive& ar) {
     StoreLine(ar, *this);
     return;
   }
-  m_time = ar.ReadTime();
-  m_span = CTimeSpan(static_cast<int32_t>(ar.ReadDWord()));
-  m_strText = ar.ReadString();
-  m_nKind = ar.ReadWord();
-  m_fCost = ar.ReadFloat();
+  SharedText text;
+  LoadLine(ar, *this, text);
 }
 
+// As ReadObjectArray reads them, with the texts shared.
 std::vector<std::unique_ptr<CBillLine>> ReadBillLines(CArchive& ar) {
-  return ReadObjectArray<CBillLine>(ar, kBillLineClass);
+  const uint32_t count = ar.ReadCount();
+  std::vector<std::unique_ptr<CBillLine>> lines;
+  SharedText lastText;
+  for (uint32_t i = 0; i < count; ++i) {
+    ar.ReadNewObjectTag(kBillLineClass);
+    auto line = std::make_unique<CBillLine>();
+    LoadLine(ar, *line, lastText);
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 void WriteBillLine(CArchive& ar, const CBillLine& line) {
@@ -117,8 +137,7 @@ void CBill::MergeLines(std::vector<std::unique_ptr<CBillLine>>& lines) {
   int64_t maxTime = std::numeric_limits<int64_t>::min();
   LineSequence seq(nTotal);
   for (size_t i = 0; i < nExisting; ++i) {
-    assert(existing[i]);
-    const int64_t t = existing[i]->m_time.GetTime();
+    const int64_t t = existing[i].m_time.GetTime();
     seq.Append(t, static_cast<uint32_t>(i));
     minTime = std::min(minTime, t);
     maxTime = std::max(maxTime, t);
@@ -156,10 +175,10 @@ void CBill::MergeLines(std::vector<std::unique_ptr<CBillLine>>& lines) {
     maxTime = std::max(maxTime, t);
   }
 
-  auto merged = std::make_unique<LineArray>(nTotal);
-  size_t out = 0;
+  auto merged = std::make_unique<LineArray>();
+  merged->reserve(nTotal);
   seq.ForEachId([&](uint32_t id) {
-    (*merged)[out++] = id < nExisting ? std::move(existing[id]) : std::move(lines[id - nExisting]);
+    merged->push_back(id < nExisting ? std::move(existing[id]) : std::move(*lines[id - nExisting]));
   });
   m_pLines = std::move(merged);
   lines.clear();

@@ -200,27 +200,27 @@ bool IsCheapOrPeak(int nKind) { return nKind == kindCheap || nKind == kindPeak; 
 // in, the archive's line (CheckFindings::kNone for none).
 CheckFinding LineFinding(const CBill& bill, std::span<const std::unique_ptr<CBillLine>> archive,
                          CheckKind nKind, uint32_t i, uint32_t other, uint32_t kNone) {
-  const LineArray& lines = *bill.m_pLines;
-  const CBillLine& line = *lines[i];
+  const std::span<const CBillLine> lines = bill.Lines();
+  const CBillLine& line = lines[i];
   const int nIndex = static_cast<int>(i);
   const std::string where = WhereText(line, nIndex);
   switch (nKind) {
   case checkDuplicateStart: {
-    const CBillLine& first = *lines[other];
+    const CBillLine& first = lines[other];
     return Finding(checkDuplicateStart, where, {"first", DurationAndCost(first)},
                    {"again", DurationAndCost(line)},
-                   "two usage lines start at the same time: " + first.m_strText + " and " +
-                       line.m_strText,
+                   "two usage lines start at the same time: " + first.GetText() + " and " +
+                       line.GetText(),
                    nIndex);
   }
   case checkOverlap: {
-    const CBillLine& previous = *lines[other];
+    const CBillLine& previous = lines[other];
     const int64_t previousEnd = previous.m_time.GetTime() + previous.m_span.GetTotalSeconds();
     const auto start = LocalOf(line.m_time);
     const bool bSeconds = line.m_time.GetTime() % 60 != 0 || previousEnd % 60 != 0;
     return Finding(checkOverlap, where, {"starts", MomentText(line.m_time, start, bSeconds)},
                    {"previous ends", MomentText(CTime(previousEnd), start, bSeconds)},
-                   "the connection starts before the previous " + line.m_strText +
+                   "the connection starts before the previous " + line.GetText() +
                        " connection has ended",
                    nIndex);
   }
@@ -256,8 +256,8 @@ CheckFinding LineFinding(const CBill& bill, std::span<const std::unique_ptr<CBil
                    {"duration", LineDurationText(line.m_span)},
                    "the cost is no number: every total it enters is none either", nIndex);
   case checkUtf8Text:
-    return Finding(checkUtf8Text, where, {"prints", line.m_strText},
-                   {"meant", MeantText(line.m_strText).value_or(line.m_strText)},
+    return Finding(checkUtf8Text, where, {"prints", line.GetText()},
+                   {"meant", MeantText(line.m_strText).value_or(line.GetText())},
                    "the text is UTF-8, but bills are Windows-1252: it prints garbled", nIndex);
   case checkArchiveDiffers:
     if (other == kNone)
@@ -466,9 +466,9 @@ void CheckAmounts(const CBill& bill, const StatedAmounts& stated, bool bComputed
   }
 
   int64_t lines = 0;
-  for (const auto& line : *bill.m_pLines)
-    if (line && IsCheapOrPeak(line->m_nKind))
-      lines += Pennies(line->m_fCost);
+  for (const CBillLine& line : bill.Lines())
+    if (IsCheapOrPeak(line.m_nKind))
+      lines += Pennies(line.m_fCost);
   const int64_t usage = Pennies(stated.usage.Value());
   if (usage != lines)
     out.Add(Finding(checkUsageCharge, "Usage Charge",
@@ -514,17 +514,15 @@ void CheckAmounts(const CBill& bill, const StatedAmounts& stated, bool bComputed
 // some other, often negative, figure.
 void CheckMinutes(const CBill& bill, CheckCollector& out) {
   __int128 cheap = 0, peak = 0, internet = 0;
-  for (const auto& line : *bill.m_pLines) {
-    if (!line)
-      continue;
-    const int64_t span = line->m_span.GetTotalSeconds();
-    if (line->m_nKind == kindCheap)
+  for (const CBillLine& line : bill.Lines()) {
+    const int64_t span = line.m_span.GetTotalSeconds();
+    if (line.m_nKind == kindCheap)
       cheap += span;
-    else if (line->m_nKind == kindPeak)
+    else if (line.m_nKind == kindPeak)
       peak += span;
-    else if (line->m_nKind == kindInternet && !bill.m_bHasInternetTotal)
+    else if (line.m_nKind == kindInternet && !bill.m_bHasInternetTotal)
       internet += span / 60 * 60 + (span % 60 != 0 ? 60 : 0);
-    else if (line->m_nKind == kindInternetTotal)
+    else if (line.m_nKind == kindInternetTotal)
       internet += span;
   }
   const auto text = [](__int128 value) {
@@ -558,17 +556,17 @@ void CheckHeaderTexts(const CBill& bill, CheckCollector& out) {
 }
 
 void CheckLines(const CBill& bill, const BillCheckInput& input, CheckCollector& out) {
-  const LineArray& lines = *bill.m_pLines;
+  const std::span<const CBillLine> lines = bill.Lines();
   const size_t nCount = lines.size();
   const auto billTime = LocalOf(bill.m_timeMonth);
 
   // Connections in order of their start, bill order among equal starts.
   std::vector<uint32_t> order;
   for (size_t i = 0; i < nCount; ++i)
-    if (lines[i] && IsConnection(lines[i]->m_nKind))
+    if (IsConnection(lines[i].m_nKind))
       order.push_back(static_cast<uint32_t>(i));
   std::stable_sort(order.begin(), order.end(), [&lines](uint32_t a, uint32_t b) {
-    return lines[a]->m_time < lines[b]->m_time;
+    return lines[a].m_time < lines[b].m_time;
   });
 
   // Duplicated usage lines: the provider charged the same connection twice.
@@ -576,9 +574,9 @@ void CheckLines(const CBill& bill, const BillCheckInput& input, CheckCollector& 
   for (size_t k = 0; k < order.size();) {
     size_t end = k;
     uint32_t first = kNoLine;
-    for (; end < order.size() && lines[order[end]]->m_time == lines[order[k]]->m_time; ++end) {
+    for (; end < order.size() && lines[order[end]].m_time == lines[order[k]].m_time; ++end) {
       const uint32_t i = order[end];
-      if (!IsCheapOrPeak(lines[i]->m_nKind))
+      if (!IsCheapOrPeak(lines[i].m_nKind))
         continue;
       if (first == kNoLine)
         first = i;
@@ -592,11 +590,11 @@ void CheckLines(const CBill& bill, const BillCheckInput& input, CheckCollector& 
   // one description in order of their start.
   std::unordered_map<std::string_view, uint32_t> previousOf;
   for (const uint32_t i : order) {
-    const CBillLine& line = *lines[i];
+    const CBillLine& line = lines[i];
     const auto [it, bNew] = previousOf.emplace(line.m_strText, i);
     if (bNew)
       continue;
-    const CBillLine& previous = *lines[it->second];
+    const CBillLine& previous = lines[it->second];
     const uint32_t nPrevious = it->second;
     it->second = i;
     const bool bDuplicate = previous.m_time == line.m_time && IsCheapOrPeak(previous.m_nKind) &&
@@ -610,9 +608,7 @@ void CheckLines(const CBill& bill, const BillCheckInput& input, CheckCollector& 
   std::vector<uint32_t>().swap(order);
 
   for (size_t i = 0; i < nCount; ++i) {
-    const CBillLine* line = lines[i].get();
-    if (!line)
-      continue;
+    const CBillLine* line = &lines[i];
     const auto lt = LocalOf(line->m_time);
     if (lt && billTime && lt->nYear != billTime->nYear)
       out.AddLine(checkOtherYear, i);
@@ -643,8 +639,8 @@ void CheckLines(const CBill& bill, const BillCheckInput& input, CheckCollector& 
         archived.emplace(archive[a]->m_time.GetTime(), static_cast<uint32_t>(a));
     std::set<int64_t> texted;
     for (size_t i = 0; i < nCount; ++i) {
-      const CBillLine* line = lines[i].get();
-      if (!line || line->m_nKind != kindInternet)
+      const CBillLine* line = &lines[i];
+      if (line->m_nKind != kindInternet)
         continue;
       texted.insert(line->m_time.GetTime());
       const auto it = archived.find(line->m_time.GetTime());

@@ -155,16 +155,11 @@ TextNote& TextBillNotes::Add(TextNoteKind nKind, int nLine, std::string_view tex
   return note;
 }
 
-// The parse of one thread, which counts the lines as it goes and tells the
+// The parse with notes, which counts the lines as it goes and tells the
 // notes what it meets; after a stop it reads on, only to see what it leaves.
-void CBill::ParseBillTextNoting(CTextReader& file, TextBillNotes& notes) {
-  struct IndexReset {
-    std::unique_ptr<TimeIndex>& index;
-    ~IndexReset() { index.reset(); }
-  } indexReset{m_pTimeIndex};
-
+void CBill::ReadNoting(CTextReader& file, TextBillNotes& notes) {
   const int nBillMonth = BillMonthOf(m_timeMonth);
-  PieceParser<true> parser(this, nBillMonth, &m_lineMemory.emplace_back());
+  PieceParser<true> parser(*this, nBillMonth);
   parser.SetNotes(&notes);
   // A piece that starts a line gives the line number; the later pieces of a
   // long line keep it.
@@ -175,13 +170,13 @@ void CBill::ParseBillTextNoting(CTextReader& file, TextBillNotes& notes) {
     bLineStart = !piece.empty() && piece.back() == '\n';
   };
   std::string_view piece;
-  std::unique_ptr<CBillLine> line;
+  CBillLine line;
   while (file.ReadPiece(piece)) {
     count(piece);
     parser.SetLine(notes.nLines);
     switch (parser.Parse(piece, line)) {
     case Outcome::line:
-      parser.Recycle(AddParsedLine(std::move(line)));
+      AddParsedLine(std::move(line));
       break;
     case Outcome::stop:
       notes.nStopLine = notes.nLines;

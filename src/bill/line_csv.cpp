@@ -59,8 +59,10 @@ std::vector<CsvBillLine> LinesFromRecords(const std::vector<CsvRecord>& records,
     // from_chars reads nan and inf, which no charge is.
     if (!std::isfinite(line.m_fCost))
       throw CCsvError(where + "cost \"" + f[3] + "\" is not a finite number");
-    if (!Utf8ToCp1252(f[4], line.m_strText))
+    std::string text;
+    if (!Utf8ToCp1252(f[4], text))
       throw CCsvError(where + "text is not valid UTF-8");
+    line.m_strText = text;
     lines.push_back(std::move(item));
   }
   return lines;

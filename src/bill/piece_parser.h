@@ -10,15 +10,18 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <memory>
-#include <memory_resource>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bill/bill.h"
 #include "bill/calendar.h"
 #include "bill/summary_keywords.h"
 #include "bill/text_notes.h"
+#include "bill/time_index.h"
 #include "platform/crt.h"
 #include "platform/file.h"
 #include "platform/time.h"
@@ -239,11 +242,9 @@ float Amount(std::string_view text) { return static_cast<float>(AtoFAmount(text)
 
 // What reading one piece of the file gave.
 enum class Outcome {
-  none,     // nothing for the line array (ignored, dropped, or a header text taken)
-  line,     // a line for CBill::AddParsedLine
-  stop,     // a usage line of another month: the bill ends before it
-  deferred, // read again in file order: the line's reading depends on or changes
-            // what earlier lines left (a worker thread cannot know that)
+  none, // nothing for the line array (ignored, dropped, or a header text taken)
+  line, // a line for CBill::AddParsedLine
+  stop, // a usage line of another month: the bill ends before it
 };
 
 // The bill's month, 1..12, as usage lines are compared with it; -1 without one.
@@ -255,48 +256,75 @@ int BillMonthOf(CTime timeMonth) {
   }
 }
 
+// A line takes 40 bytes or more of the text (in practice 50), so this many
+// lines are reserved ahead for a text of that size: reserved pages cost
+// nothing until used.
+size_t ExpectedLines(uint64_t nBytes) {
+  constexpr uint64_t kMinLineBytes = 40;
+  constexpr uint64_t kMaxReservedLines = uint64_t{1} << 24;
+  return static_cast<size_t>(std::min(nBytes / kMinLineBytes, kMaxReservedLines));
+}
+
 } // namespace
 
-// Reads single pieces of the text bill. With the bill, it also takes the
-// header texts, the addressees and the amounts and keeps the state of the
-// addressee rules; without it (on a worker thread) every piece that would
-// need or change those comes back deferred.
+template <class Fn> void CBill::RunParse(uint64_t nBytes, Fn&& parse) {
+  struct IndexReset {
+    std::unique_ptr<TimeIndex>& index;
+    ~IndexReset() { index.reset(); }
+  } indexReset{m_pTimeIndex};
+  try {
+    m_pLines->reserve(m_pLines->size() + ExpectedLines(nBytes));
+  } catch (const std::bad_alloc&) {
+    // Then the vector grows as lines come.
+  }
+  // The lines read before a read error stay, those for the front among them.
+  const auto putFrontLines = [this] {
+    m_pLines->insert(m_pLines->begin(), std::make_move_iterator(m_frontLines.rbegin()),
+                     std::make_move_iterator(m_frontLines.rend()));
+    std::vector<CBillLine>().swap(m_frontLines);
+  };
+  try {
+    parse();
+  } catch (...) {
+    putFrontLines();
+    throw;
+  }
+  putFrontLines();
+}
+
+// Reads single pieces of the text bill, in file order: it takes the header
+// texts, the addressees and the amounts into the bill and keeps the state of
+// the addressee rules, and gives back the lines it makes.
 //
 // With kNoting, it also tells a TextBillNotes what it meets; the parser of a
 // bill opened to be printed is compiled without a trace of that.
 template <bool kNoting> class CBill::PieceParser {
 public:
-  // The lines are made in pLineMemory.
-  PieceParser(CBill* pBill, int nBillMonth, std::pmr::monotonic_buffer_resource* pLineMemory)
-      : m_pBill(pBill), m_pLineMemory(pLineMemory), m_nBillMonth(nBillMonth),
+  PieceParser(CBill& bill, int nBillMonth)
+      : m_bill(bill), m_nBillMonth(nBillMonth),
         m_nPackedBillMonth(nBillMonth >= 1 && nBillMonth <= 12
                                ? PackLower3(kMonthAbbreviations[static_cast<size_t>(nBillMonth)])
                                : 0) {}
 
-  Outcome Parse(std::string_view line, std::unique_ptr<CBillLine>& result);
+  // Sets every field of result when it makes a line (Outcome::line).
+  Outcome Parse(std::string_view line, CBillLine& result);
 
   // Notes of what is read go to pNotes (kNoting only), each piece counted as a piece of
   // line nLine (SetLine before each Parse).
   void SetNotes(TextBillNotes* pNotes) { m_pNotes = pNotes; }
   void SetLine(int nLine) { m_nLine = nLine; }
 
-  // A line given back after it was dropped (an internet line repeating a
-  // start time, which a long bill has by the hundred thousand): the next
-  // line made takes its room instead of new memory. Null is ignored.
-  void Recycle(std::unique_ptr<CBillLine> line) {
-    if (line)
-      m_pSpare = std::move(line);
-  }
-
 private:
-  Outcome ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result);
-  // A new line, in the room of the line given back last when there is one.
-  std::unique_ptr<CBillLine> NewLine() {
-    if (m_pSpare) {
-      *m_pSpare = CBillLine();
-      return std::move(m_pSpare);
-    }
-    return std::unique_ptr<CBillLine>(new (m_pLineMemory) CBillLine());
+  Outcome ParseUsage(const Tokens& tok, CBillLine& result);
+  // The description of a usage line, shared with the lines before it that
+  // had the same: a bill repeats a few words on nearly every line.
+  const SharedText& SharedWord(std::string_view word) {
+    for (const SharedText& known : m_words)
+      if (known == word)
+        return known;
+    SharedText& slot = m_words[m_nNextWord];
+    m_nNextWord = (m_nNextWord + 1) % m_words.size();
+    return slot = SharedText(word);
   }
   void NoteDropped(TextDropReason nReason);
   void NoteWord(TextNoteKind nKind, std::string_view word, float fRead);
@@ -306,8 +334,7 @@ private:
   void NoteStated(size_t nKeyword, std::string_view line);
   void NoteIgnored(std::string_view line);
 
-  CBill* m_pBill;
-  std::pmr::monotonic_buffer_resource* m_pLineMemory;
+  CBill& m_bill;
   int m_nBillMonth;
   // The bill month's name as MonthFromName compares it (0, which no text
   // gives, without a month): nearly every usage line names it.
@@ -315,7 +342,8 @@ private:
   bool m_bNoNicknameYet = true;
   int m_nAddressLines = 0;
   CLocalTimeConverter m_timeConverter;
-  std::unique_ptr<CBillLine> m_pSpare;
+  std::array<SharedText, 4> m_words; // the last words met, in turn
+  size_t m_nNextWord = 0;
   // Null unless the caller asks what the parse met; then the piece being
   // read and its line.
   TextBillNotes* m_pNotes = nullptr;
@@ -324,15 +352,13 @@ private:
 };
 
 template <bool kNoting>
-Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, std::unique_ptr<CBillLine>& result) {
+Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, CBillLine& result) {
   if constexpr (kNoting)
     m_line = line;
   if (MayHoldHeaderText(line)) {
     // 1. Forums download date.
     if (const long p = Find(line, "admin program"); p > 0) {
-      if (!m_pBill)
-        return Outcome::deferred;
-      m_pBill->m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
+      m_bill.m_strForumsDownloaded = std::string(DropLast(Mid(line, static_cast<size_t>(p) + 14)));
       return Outcome::none;
     }
 
@@ -340,10 +366,8 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, std::unique_pt
     // (Both spellings contain "Nickname:", which most lines lack.)
     if (line.find("Nickname:") != std::string_view::npos &&
         (Find(line, "Zan Nickname:") >= 0 || Find(line, "ZAN Nickname:") >= 0)) {
-      if (!m_pBill)
-        return Outcome::deferred;
       const size_t c = line.find(':');
-      m_pBill->m_strNickname = std::string(Mid(line, c + 2, 9));
+      m_bill.m_strNickname = std::string(Mid(line, c + 2, 9));
       m_bNoNicknameYet = false;
       return Outcome::none;
     }
@@ -352,21 +376,19 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, std::unique_pt
     // addressee forms need a bar, which most lines lack; whether a line with
     // one is an addressee depends on the lines before it.
     const bool bHasBar = line.find('|') != std::string_view::npos;
-    if (bHasBar && !m_pBill)
-      return Outcome::deferred;
     if (const long p = bHasBar ? Find(line, " | ") : -1;
         m_bNoNicknameYet && p > 0 && m_nAddressLines < 5) {
-      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+      m_bill.m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
           std::string(line.substr(0, static_cast<size_t>(p) - 1));
       return Outcome::none;
     }
 
     // 4. Addressee line, right column.
     if (const long p = bHasBar ? Find(line, "|") : -1; p > 0 && m_nAddressLines < 5) {
-      m_pBill->m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
+      m_bill.m_strAddress[static_cast<size_t>(m_nAddressLines++)] =
           std::string(Mid(line, static_cast<size_t>(p) + 1, 30));
       if (const long q = Find(line, "Nickname"); q > 0)
-        m_pBill->m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
+        m_bill.m_strNickname = std::string(DropLast(Mid(line, static_cast<size_t>(q) + 9)));
       return Outcome::none;
     }
   }
@@ -374,21 +396,20 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, std::unique_pt
   // 5. Itemised charge: " *" or " !" in the last three characters.
   if (HasItemMark(Right(line, 3))) {
     const Tokens tok(line);
-    std::unique_ptr<CBillLine> item = NewLine();
-    item->m_nKind = kindItem;
     try {
-      item->m_time = m_timeConverter.FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
-                                      ReadInt(tok[2]), ReadInt(tok[5]), ReadInt(tok[6]), 0);
+      result.m_time = m_timeConverter.FromLocal(ExpandYear(ReadInt(tok[4])), MonthFromName(tok[3]),
+                                                ReadInt(tok[2]), ReadInt(tok[5]), ReadInt(tok[6]), 0);
     } catch (const CTimeError&) {
       if constexpr (kNoting)
         NoteDropped(dropNoTime);
       return Outcome::none; // date fields that form no time: the line is dropped
     }
-    item->m_strText = TrimSpaces(std::string(Mid(line, 20, 48)));
-    item->m_fCost = Amount(Right(line, 10));
+    result.m_span = CTimeSpan(0);
+    result.m_strText = TrimSpaces(std::string(Mid(line, 20, 48)));
+    result.m_nKind = kindItem;
+    result.m_fCost = Amount(Right(line, 10));
     if constexpr (kNoting)
-      NoteItem(tok, line, item->m_fCost);
-    result = std::move(item);
+      NoteItem(tok, line, result.m_fCost);
     return Outcome::line;
   }
 
@@ -401,9 +422,7 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, std::unique_pt
   for (size_t k = 0; k < kSummaryKeywords.size(); ++k) {
     const SummaryKeyword& keyword = kSummaryKeywords[k];
     if (Find(line, keyword.text) > 0) {
-      if (!m_pBill)
-        return Outcome::deferred;
-      m_pBill->*keyword.field = Amount(Right(line, kSummaryAmountChars));
+      m_bill.*keyword.field = Amount(Right(line, kSummaryAmountChars));
       if constexpr (kNoting)
         NoteStated(k, line);
       return Outcome::none;
@@ -416,7 +435,7 @@ Outcome CBill::PieceParser<kNoting>::Parse(std::string_view line, std::unique_pt
 }
 
 template <bool kNoting>
-Outcome CBill::PieceParser<kNoting>::ParseUsage(const Tokens& tok, std::unique_ptr<CBillLine>& result) {
+Outcome CBill::PieceParser<kNoting>::ParseUsage(const Tokens& tok, CBillLine& result) {
   const int nDay = ReadInt(tok[2]);
   const std::string_view monthName = tok[3];
   const int nMonth = monthName.size() >= 3 && (PackBytes3(monthName) | 0x202020) == m_nPackedBillMonth
@@ -485,13 +504,11 @@ Outcome CBill::PieceParser<kNoting>::ParseUsage(const Tokens& tok, std::unique_p
   }
   if constexpr (kNoting)
     NoteUsage(tok, nYear, nMonth, nDay, costText, fCost);
-  std::unique_ptr<CBillLine> usage = NewLine();
-  usage->m_time = time;
-  usage->m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
-  usage->m_strText.assign(tok[8]);
-  usage->m_nKind = nKind;
-  usage->m_fCost = fCost;
-  result = std::move(usage);
+  result.m_time = time;
+  result.m_span = CTimeSpan(static_cast<int64_t>(nDuration) * 60);
+  result.m_strText = SharedWord(tok[8]);
+  result.m_nKind = nKind;
+  result.m_fCost = fCost;
   return Outcome::line;
 }
 

@@ -14,11 +14,9 @@ bool CBill::ComputesCharges() const {
 
 void CBill::ComputeTotals(BillTotals& t) const {
   int64_t cheap = 0, peak = 0, internet = 0;
-  for (const auto& line : *m_pLines) {
-    if (!line)
-      continue;
-    const int64_t span = line->m_span.GetTotalSeconds();
-    switch (line->m_nKind) {
+  for (const CBillLine& line : *m_pLines) {
+    const int64_t span = line.m_span.GetTotalSeconds();
+    switch (line.m_nKind) {
     case kindCheap:
       cheap += span;
       break;

@@ -68,14 +68,14 @@ std::string BillCsv(const CBill& bill, const CBillSettings& settings, bool bRaw)
                      "description", "cost"},
                bRaw);
   const bool bInternet = settings.m_bZanIPEnable != 0;
-  for (const auto& line : *bill.m_pLines) {
+  for (const CBillLine& line : bill.Lines()) {
     // The rows of the connections list: no internet connections without the
     // internet service.
-    if (!line || (line->m_nKind == kindInternet && !bInternet))
+    if (line.m_nKind == kindInternet && !bInternet)
       continue;
     std::string date, time, weekday;
     try {
-      const LocalTime lt = line->m_time.GetLocalTime();
+      const LocalTime lt = line.m_time.GetLocalTime();
       date = FormatC("%04d-%02d-%02d", lt.nYear, lt.nMonth, lt.nDay);
       time = LineTimeText(lt);
       weekday = kWeekdayAbbreviations[lt.nDayOfWeek];
@@ -85,13 +85,13 @@ std::string BillCsv(const CBill& bill, const CBillSettings& settings, bool bRaw)
     }
     // An itemised charge shows its text where the list has the duration.
     const std::string duration =
-        line->m_nKind == kindItem ? std::string() : ConnectionDurationText(line->m_span);
-    const char* rate = line->m_nKind == kindItem ? nullptr : ConnectionRateLabel(line->m_nKind);
+        line.m_nKind == kindItem ? std::string() : ConnectionDurationText(line.m_span);
+    const char* rate = line.m_nKind == kindItem ? nullptr : ConnectionRateLabel(line.m_nKind);
     AppendRecord(out, {date, time, weekday,
-                       FormatC("%lld", static_cast<long long>(line->m_span.GetTotalSeconds())),
-                       duration, FormatC("%d", line->m_nKind), rate ? rate : "",
-                       Cp1252ToUtf8(line->m_strText),
-                       LineCostText(line->m_fCost)},
+                       FormatC("%lld", static_cast<long long>(line.m_span.GetTotalSeconds())),
+                       duration, FormatC("%d", line.m_nKind), rate ? rate : "",
+                       Cp1252ToUtf8(line.m_strText),
+                       LineCostText(line.m_fCost)},
                  bRaw);
   }
   return out;

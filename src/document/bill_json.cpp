@@ -17,7 +17,7 @@ namespace {
 
 using json = Json;
 
-json Text(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+json Text(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
 
 json Color(COLORREF c) { return json::array({GetRValue(c), GetGValue(c), GetBValue(c)}); }
 
@@ -100,12 +100,12 @@ json BillJson(const std::string& path, const OpenResult& result, const CBill& bi
   j["hasInternetLines"] = bill.m_bHasInternetLines;
 
   json lines = json::array();
-  for (const auto& line : *bill.m_pLines) {
-    lines.push_back({{"time", line->m_time.GetTime()},
-                     {"span", line->m_span.GetTotalSeconds()},
-                     {"kind", line->m_nKind},
-                     {"cost", MoneyJson(line->m_fCost)},
-                     {"text", Text(line->m_strText)}});
+  for (const CBillLine& line : bill.Lines()) {
+    lines.push_back({{"time", line.m_time.GetTime()},
+                     {"span", line.m_span.GetTotalSeconds()},
+                     {"kind", line.m_nKind},
+                     {"cost", MoneyJson(line.m_fCost)},
+                     {"text", Text(line.m_strText)}});
   }
   j["lines"] = std::move(lines);
 
@@ -148,7 +148,7 @@ public:
     BeforeValue();
     AppendString(utf8);
   }
-  void Cp1252(const std::string& text) { String(Cp1252ToUtf8(text)); }
+  void Cp1252(std::string_view text) { String(Cp1252ToUtf8(text)); }
   void Int(long long value) {
     BeforeValue();
     char digits[24];
@@ -307,18 +307,18 @@ std::string BillJsonText(const std::string& path, const OpenResult& result, cons
 
   j.Key("lines");
   j.BeginArray();
-  for (const auto& line : *bill.m_pLines) {
+  for (const CBillLine& line : bill.Lines()) {
     j.BeginObject();
     j.Key("time");
-    j.Int(line->m_time.GetTime());
+    j.Int(line.m_time.GetTime());
     j.Key("span");
-    j.Int(line->m_span.GetTotalSeconds());
+    j.Int(line.m_span.GetTotalSeconds());
     j.Key("kind");
-    j.Int(line->m_nKind);
+    j.Int(line.m_nKind);
     j.Key("cost");
-    j.Money(line->m_fCost);
+    j.Money(line.m_fCost);
     j.Key("text");
-    j.Cp1252(line->m_strText);
+    j.Cp1252(line.m_strText);
     j.EndObject();
   }
   j.EndArray();

@@ -2,6 +2,8 @@
 #include "document/year_statement.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "bill/calendar.h"
 #include "platform/cp1252.h"
@@ -204,35 +206,47 @@ Json StatementJson(const std::vector<StatementYear>& years) {
 }
 
 std::string StatementCsv(const std::vector<StatementYear>& years) {
+  // Each field is appended on its own: GCC 12 warns falsely (-Wrestrict) of
+  // the "," + std::string form.
   std::string csv = "year,month,present";
-  for (const StatementMinutes& field : kStatementMinutes)
-    csv += std::string(",") + field.szKey;
-  for (const StatementAmount& field : kStatementAmounts)
-    csv += std::string(",") + field.szKey;
+  const auto field = [&csv](std::string_view text) {
+    csv += ',';
+    csv += text;
+  };
+  for (const StatementMinutes& minutes : kStatementMinutes)
+    field(minutes.szKey);
+  for (const StatementAmount& amount : kStatementAmounts)
+    field(amount.szKey);
   csv += ",addsUp,findings\r\n";
   for (const StatementYear& year : years) {
     const std::string strYear = std::to_string(year.nYear);
     for (const StatementMonth& m : year.months) {
-      csv += strYear + "," + std::to_string(m.nMonth) + "," + (m.bPresent ? "true" : "false");
-      for (const StatementMinutes& field : kStatementMinutes)
-        csv += "," + (m.bPresent ? std::to_string(m.totals.*field.pMinutes) : std::string());
-      for (const StatementAmount& field : kStatementAmounts)
-        csv += "," + (m.bPresent ? FormatC("%.2f", static_cast<double>(m.totals.*field.pAmount)) : std::string());
-      if (m.bPresent)
-        csv += std::string(",") + (m.bAddsUp ? "true" : "false") + "," + std::to_string(m.nFindings);
-      else
+      csv += strYear;
+      field(std::to_string(m.nMonth));
+      field(m.bPresent ? "true" : "false");
+      for (const StatementMinutes& minutes : kStatementMinutes)
+        field(m.bPresent ? std::to_string(m.totals.*minutes.pMinutes) : std::string());
+      for (const StatementAmount& amount : kStatementAmounts)
+        field(m.bPresent ? FormatC("%.2f", static_cast<double>(m.totals.*amount.pAmount)) : std::string());
+      if (m.bPresent) {
+        field(m.bAddsUp ? "true" : "false");
+        field(std::to_string(m.nFindings));
+      } else {
         csv += ",,";
+      }
       csv += "\r\n";
     }
     // The year's row: its present column is left empty, its addsUp says
     // whether every present month adds up, its findings are all the months'.
-    csv += strYear + ",total,";
+    csv += strYear;
+    csv += ",total,";
     for (const int64_t nMinutes : year.nMinutes)
-      csv += "," + std::to_string(nMinutes);
+      field(std::to_string(nMinutes));
     for (const CPrintedSum& sum : year.sums)
-      csv += "," + sum.Text();
-    csv += std::string(",") + (year.NotAddingUp().empty() ? "true" : "false") + "," +
-           std::to_string(year.FindingCount()) + "\r\n";
+      field(sum.Text());
+    field(year.NotAddingUp().empty() ? "true" : "false");
+    field(std::to_string(year.FindingCount()));
+    csv += "\r\n";
   }
   return csv;
 }
