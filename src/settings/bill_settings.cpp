@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "platform/crt.h"
@@ -32,6 +34,24 @@ std::string ReadSetting(const CProfile& profile, const char* section, const char
 
 // atoi reads the text as 0 when no digit follows the blanks and the sign. An
 // empty value is taken as meant to be 0.
+// "[section] key = value what": a setting that was read as something else.
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+// "[" + std::string in an optimised build.
+std::string SettingProblem(std::string_view section, std::string_view key, std::string_view value,
+                           std::string_view what) {
+  std::string problem;
+  problem.reserve(section.size() + key.size() + value.size() + what.size() + 8);
+  problem += '[';
+  problem += section;
+  problem += "] ";
+  problem += key;
+  problem += " = ";
+  problem += value;
+  problem += ' ';
+  problem += what;
+  return problem;
+}
+
 bool ReadsAsNoNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -88,8 +108,7 @@ void CBillSettings::Load(const CProfile& profile) {
     const std::string text = ReadSetting(profile, section, key, defaultText, &m_nKeysFound);
     const int value = AtoI(text);
     if (ReadsAsNoNumber(text))
-      m_problems.push_back("[" + std::string(section) + "] " + key + " = " + text +
-                           " is not a number; 0 is used");
+      m_problems.push_back(SettingProblem(section, key, text, "is not a number; 0 is used"));
     return value;
   };
   const auto color = [&](const char* key, const char* defaultText) {
@@ -104,10 +123,11 @@ void CBillSettings::Load(const CProfile& profile) {
       while (i < text.size() && text[i] != ' ')
         ++i;
       if (start < i && ReadsAsNoNumber(std::string_view(text).substr(start, i - start))) {
-        m_problems.push_back("[Graphs] " + std::string(key) + " = " + text +
-                             " is not a colour of three numbers (R G B); " +
-                             FormatC("%d %d %d", GetRValue(value), GetGValue(value), GetBValue(value)) +
-                             " is used");
+        m_problems.push_back(SettingProblem("Graphs", key, text,
+                                            std::string("is not a colour of three numbers (R G B); ") +
+                                                FormatC("%d %d %d", GetRValue(value), GetGValue(value),
+                                                        GetBValue(value)) +
+                                                " is used"));
         break;
       }
     }
@@ -147,9 +167,9 @@ void CBillSettings::Load(const CProfile& profile) {
       used = FormatC("%02d/%02d/%04d", lt.nDay, lt.nMonth, lt.nYear);
     } catch (const CTimeError&) {
     }
-    m_problems.push_back("[ZANIP] Start Date = " + start +
-                         " is not a date from 06/10/95 to 31/12/99 (dd/mm/yy); " + used +
-                         " is used");
+    m_problems.push_back(SettingProblem("ZANIP", "Start Date", start,
+                                        std::string("is not a date from 06/10/95 to 31/12/99 (dd/mm/yy); ") + used +
+                                            " is used"));
   }
 }
 
