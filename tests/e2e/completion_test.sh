@@ -43,8 +43,8 @@ offered() {
     set +f
     [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    spec=$(complete -p wynprint-cli) || exit 1
-    function=${spec#*-F }
+    registered=$(complete -p wynprint-cli) || exit 1
+    function=${registered#*-F }
     function=${function%% *}
     "$function" wynprint-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf "%s\n" "${COMPREPLY[@]}"

@@ -191,25 +191,25 @@ listed = resolve(names_tree.get("/Names")) or []
 listed_refs = [listed[i + 1] for i in range(0, len(listed), 2)]
 names = []
 for ref in associated:
-    spec = dict_of(ref)
-    names.append(text(spec.get("/UF")))
-    if text(spec.get("/F")) != text(spec.get("/UF")):
-        fault(f"file {text(spec.get('/UF'))}: /F {text(spec.get('/F'))!r} is not /UF")
-    if name(spec.get("/AFRelationship")) != "/Data":
-        fault(f"file {text(spec.get('/UF'))}: /AFRelationship is {spec.get('/AFRelationship')}, not /Data")
-    stream = dict_of((dict_of(spec.get("/EF")) or {}).get("/F"))
+    entry = dict_of(ref)
+    names.append(text(entry.get("/UF")))
+    if text(entry.get("/F")) != text(entry.get("/UF")):
+        fault(f"file {text(entry.get('/UF'))}: /F {text(entry.get('/F'))!r} is not /UF")
+    if name(entry.get("/AFRelationship")) != "/Data":
+        fault(f"file {text(entry.get('/UF'))}: /AFRelationship is {entry.get('/AFRelationship')}, not /Data")
+    stream = dict_of((dict_of(entry.get("/EF")) or {}).get("/F"))
     if not stream:
-        fault(f"file {text(spec.get('/UF'))} has no embedded file stream")
+        fault(f"file {text(entry.get('/UF'))} has no embedded file stream")
         continue
     params = dict_of(stream.get("/Params")) or {}
     if name(stream.get("/Subtype")) != "/application/json":
-        fault(f"file {text(spec.get('/UF'))}: /Subtype is {stream.get('/Subtype')}")
+        fault(f"file {text(entry.get('/UF'))}: /Subtype is {stream.get('/Subtype')}")
     if pdf_date(text(params.get("/ModDate"))) is None:
-        fault(f"file {text(spec.get('/UF'))} has no modification date")
+        fault(f"file {text(entry.get('/UF'))} has no modification date")
     if not params.get("/CheckSum") or params.get("/Size") is None:
-        fault(f"file {text(spec.get('/UF'))} has no size or checksum")
+        fault(f"file {text(entry.get('/UF'))} has no size or checksum")
     if ref not in listed_refs:
-        fault(f"file {text(spec.get('/UF'))} is not among the embedded files")
+        fault(f"file {text(entry.get('/UF'))} is not among the embedded files")
 if names != expected_files:
     fault(f"associated files {names}, expected {expected_files}")
 if len(listed_refs) != len(associated):

@@ -245,12 +245,12 @@ void MakePdfA(std::string& pdf, std::span<const PdfEmbeddedFile> files) {
         helper.setSubtype(file.strType.empty() ? "application/octet-stream" : file.strType);
         if (!date.empty())
           helper.setModDate(date);
-        QPDFFileSpecObjectHelper spec = QPDFFileSpecObjectHelper::createFileSpec(document, file.strName, helper);
+        QPDFFileSpecObjectHelper fileEntry = QPDFFileSpecObjectHelper::createFileSpec(document, file.strName, helper);
         // The file is the data the pages present as tables and graphs,
         // not the source they were made from (the bill's own text).
-        spec.getObjectHandle().replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
-        embedded.replaceEmbeddedFile(file.strName, spec);
-        associated.appendItem(spec.getObjectHandle());
+        fileEntry.getObjectHandle().replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Data"));
+        embedded.replaceEmbeddedFile(file.strName, fileEntry);
+        associated.appendItem(fileEntry.getObjectHandle());
       }
       root.replaceKey("/AF", associated);
     }
